@@ -1,0 +1,3 @@
+#include "pemo_service.h"
+
+int main() { return 0; }
