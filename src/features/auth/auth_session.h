@@ -58,6 +58,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    class ChangeNotice;
+
     explicit AuthSession(const QString &baseUrl);
     void setSession(const Json &answer);
 
