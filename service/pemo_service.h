@@ -13,6 +13,7 @@ struct Options {
     bool demo = false;                  // create the demo account once
     std::optional<int> maxRecords;      // saves beyond N records per company answer 403
     bool fastPasswordHashForTests = false; // lowers the hash cost; tests only
+    bool logRequests = false;           // method, path and status of each request on stderr
 };
 
 struct Account { std::string email, password, fullName, companyName, businessType; };
