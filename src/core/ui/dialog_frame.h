@@ -43,7 +43,10 @@ public:
     // "Cancelar" as a text button that dismisses the dialog.
     PemoButton *addCancelAction(const QString &text = QStringLiteral("Cancelar"));
 
+    int preferredHeight(int width) const override;
+
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void applyWindowWidth(int width);
 
 private:

@@ -41,6 +41,11 @@ public:
     void dismiss();
     bool isFinished() const { return m_finished; }
 
+    // Height the dialog would like at the given width; the layer caps it to the window's share.
+    virtual int preferredHeight(int width) const;
+    // Re-centres and re-sizes the dialog after its content changed.
+    void updatePlacement();
+
 Q_SIGNALS:
     // Emitted once when the dialog closes; nothing means dismissed.
     void finished(const std::optional<QVariant> &result);
@@ -87,6 +92,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    friend class PemoDialog;
     ModalLayer(QWidget *window, PemoDialog *dialog);
     ~ModalLayer() override;
     void placeDialog();
