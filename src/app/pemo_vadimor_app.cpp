@@ -1,8 +1,12 @@
 #include "app/pemo_vadimor_app.h"
 
+#include "core/theme/pemo_theme.h"
+#include "core/ui/navigator.h"
+#include "features/auth/login_page.h"
+
 #include <QApplication>
-#include <QDir>
-#include <QFontDatabase>
+#include <QEvent>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -10,18 +14,34 @@ PemoVadimorApp::PemoVadimorApp(QWidget *parent)
     : QMainWindow(parent)
 {
     setWindowTitle(u"Pemo Vadimor"_s);
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        PemoTheme::install(*app);
+    resize(1280, 820);
+    setMinimumSize(360, 520);
+
+    m_navigator = new Navigator(this);
+    setCentralWidget(m_navigator);
+
+    m_firstScreen = new LoginPage;
+    m_firstScreen->installEventFilter(this);
+    m_navigator->pushAndClear(m_firstScreen);
 }
 
 PemoVadimorApp::~PemoVadimorApp() = default;
 
 void PemoVadimorApp::loadFonts()
 {
-    const QDir roboto(u"/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF"_s);
-    for (const QString &file : roboto.entryList({u"Roboto-*.ttf"_s}, QDir::Files))
-        QFontDatabase::addApplicationFont(roboto.filePath(file));
-    QFontDatabase::addApplicationFont(
-        u"/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"_s);
-    QFont font(u"Roboto"_s);
-    font.setPointSizeF(QApplication::font().pointSizeF());
-    QApplication::setFont(font);
+    // Installing the theme loads the fonts; the family falls back to the system's when missing.
+    pemoFontFamily();
+}
+
+bool PemoVadimorApp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_firstScreen && event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        m_firstScreen->removeEventFilter(this);
+        // Report after the paint has been flushed.
+        QTimer::singleShot(0, this, &PemoVadimorApp::firstScreenPainted);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

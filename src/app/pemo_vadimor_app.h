@@ -2,7 +2,10 @@
 
 #include <QMainWindow>
 
-// The root of the program: the main window with its title, theme and first screen.
+class Navigator;
+
+// The root of the program: the main window with its title and theme, holding the screen stack
+// (whose first screen is the login screen). Dialogs and the message bar are drawn over it.
 class PemoVadimorApp final : public QMainWindow
 {
     Q_OBJECT
@@ -12,7 +15,21 @@ public:
     explicit PemoVadimorApp(QWidget *parent = nullptr);
     ~PemoVadimorApp() override;
 
+    Navigator *navigator() const { return m_navigator; }
+
     // Loads Roboto and the Material Icons font from the installed packages; the system font
     // stands in for a font that is missing.
     static void loadFonts();
+
+Q_SIGNALS:
+    // The first screen has been painted once.
+    void firstScreenPainted();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Navigator *m_navigator = nullptr;
+    QWidget *m_firstScreen = nullptr;
+    bool m_painted = false;
 };
