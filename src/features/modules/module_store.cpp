@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/platform/clock.h"
+#include "features/modules/module_store_local.h"
 #include "features/auth/auth_session.h"
 
 #include <QUrl>
@@ -85,14 +86,14 @@ QCoro::Task<QList<BusinessModule>> ModuleStore::loadModules()
                 QList<BusinessModule> modules = readItems<BusinessModule>(answer);
                 std::stable_sort(modules.begin(), modules.end(),
                                  [](const BusinessModule &a, const BusinessModule &b) { return a.order < b.order; });
-                saveModulesLocal(modules);
+                LocalModuleStore::saveModules(modules);
                 co_return modules;
             }
         } catch (const std::exception &) {
             // Any failure of the service falls back to the local copy.
         }
     }
-    co_return loadModulesLocal();
+    co_return LocalModuleStore::loadModules();
 }
 
 QCoro::Task<std::optional<BusinessModule>> ModuleStore::getModule(QString id)
@@ -114,7 +115,7 @@ QCoro::Task<void> ModuleStore::upsertModule(BusinessModule module)
             else
                 answer = co_await client().put(u"/builder/modules/"_s + segment(module.id), module.toJson());
             if (hasItem(answer)) {
-                upsertModuleLocal(BusinessModule::fromJson(answer["item"]));
+                LocalModuleStore::upsertModule(BusinessModule::fromJson(answer["item"]));
                 co_return;
             }
         } catch (const ApiException &error) {
@@ -123,7 +124,7 @@ QCoro::Task<void> ModuleStore::upsertModule(BusinessModule module)
         } catch (const std::exception &) {
         }
     }
-    upsertModuleLocal(module);
+    LocalModuleStore::upsertModule(module);
 }
 
 QCoro::Task<void> ModuleStore::deleteModule(QString id)
@@ -134,7 +135,7 @@ QCoro::Task<void> ModuleStore::deleteModule(QString id)
         } catch (const std::exception &) {
         }
     }
-    removeModuleLocal(id);
+    LocalModuleStore::removeModule(id);
 }
 
 QCoro::Task<void> ModuleStore::applyTemplate(BusinessTemplate businessTemplate)
@@ -164,13 +165,13 @@ QCoro::Task<QList<ModuleRecord>> ModuleStore::loadRecords(std::optional<QString>
                 std::stable_sort(records.begin(), records.end(), [](const ModuleRecord &a, const ModuleRecord &b) {
                     return a.updatedAt > b.updatedAt;
                 });
-                mergeRecordsLocal(records, moduleId);
+                LocalModuleStore::mergeRecords(records, moduleId);
                 co_return records;
             }
         } catch (const std::exception &) {
         }
     }
-    co_return loadRecordsLocal(moduleId);
+    co_return LocalModuleStore::loadRecords(moduleId);
 }
 
 QCoro::Task<void> ModuleStore::upsertRecord(ModuleRecord record)
@@ -184,7 +185,7 @@ QCoro::Task<void> ModuleStore::upsertRecord(ModuleRecord record)
             else
                 answer = co_await client().put(u"/builder/records/"_s + segment(record.id), record.toJson());
             if (hasItem(answer)) {
-                upsertRecordLocal(ModuleRecord::fromJson(answer["item"]));
+                LocalModuleStore::upsertRecord(ModuleRecord::fromJson(answer["item"]));
                 co_return;
             }
         } catch (const ApiException &error) {
@@ -193,7 +194,7 @@ QCoro::Task<void> ModuleStore::upsertRecord(ModuleRecord record)
         } catch (const std::exception &) {
         }
     }
-    upsertRecordLocal(record);
+    LocalModuleStore::upsertRecord(record);
 }
 
 QCoro::Task<void> ModuleStore::deleteRecord(QString id)
@@ -204,7 +205,7 @@ QCoro::Task<void> ModuleStore::deleteRecord(QString id)
         } catch (const std::exception &) {
         }
     }
-    removeRecordLocal(id);
+    LocalModuleStore::removeRecord(id);
 }
 
 QCoro::Task<void> ModuleStore::clearModuleRecords(QString moduleId)
@@ -215,7 +216,7 @@ QCoro::Task<void> ModuleStore::clearModuleRecords(QString moduleId)
         } catch (const std::exception &) {
         }
     }
-    clearModuleRecordsLocal(moduleId);
+    LocalModuleStore::clearModuleRecords(moduleId);
 }
 
 // ---------------------------------------------------------------------------------------------

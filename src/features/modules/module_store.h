@@ -49,27 +49,9 @@ public:
                                                    const QString &type);
     static QString recordTitle(const BusinessModule &module, const ModuleRecord &record);
 
-    // Storage keys of the local copy.
-    static constexpr const char *modulesKey = "pemo_vadimor_modules_v2";
-    static constexpr const char *recordsKey = "pemo_vadimor_module_records_v2";
-
 private:
     ModuleStore() = default;
 
     bool serverAvailable() const;
     ApiClient &client() const;
-
-    // The local half. These never suspend, so each read-modify-write of a key runs whole before
-    // any other operation can touch that key.
-    QList<BusinessModule> loadModulesLocal();
-    void saveModulesLocal(QList<BusinessModule> modules);
-    void upsertModuleLocal(const BusinessModule &module);
-    QList<ModuleRecord> loadRecordsLocal(const std::optional<QString> &moduleId);
-    void saveRecordsLocal(const QList<ModuleRecord> &records);
-    void upsertRecordLocal(const ModuleRecord &record);
-    void mergeRecordsLocal(const QList<ModuleRecord> &records, const std::optional<QString> &moduleId);
-    void removeModuleLocal(const QString &moduleId);
-    void removeRecordLocal(const QString &recordId);
-    void clearModuleRecordsLocal(const QString &moduleId);
-    static QList<BusinessModule> seedModules();
 };

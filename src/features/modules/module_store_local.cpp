@@ -1,6 +1,4 @@
-// The local half of ModuleStore: two keys of the preferences store, each holding one JSON array.
-// Every operation reads the whole text, and a changing one writes the whole list back. None of
-// them suspends, so a read-modify-write of one key always completes before another starts.
+#include "features/modules/module_store_local.h"
 
 #include "features/modules/module_store.h"
 
@@ -50,13 +48,13 @@ void sortNewestFirst(QList<ModuleRecord> &records)
 
 } // namespace
 
-QList<BusinessModule> ModuleStore::seedModules()
+QList<BusinessModule> LocalModuleStore::seedModules()
 {
-    const QList<BusinessTemplate> all = templates();
+    const QList<BusinessTemplate> all = ModuleStore::templates();
     return all.isEmpty() ? QList<BusinessModule>{} : all.first().modules;
 }
 
-QList<BusinessModule> ModuleStore::loadModulesLocal()
+QList<BusinessModule> LocalModuleStore::loadModules()
 {
     if (const std::optional<Json> array = readArray(modulesKey)) {
         QList<BusinessModule> modules;
@@ -71,30 +69,30 @@ QList<BusinessModule> ModuleStore::loadModulesLocal()
         return modules;
     }
     QList<BusinessModule> seed = seedModules();
-    saveModulesLocal(seed);
+    saveModules(seed);
     sortByOrder(seed);
     return seed;
 }
 
-void ModuleStore::saveModulesLocal(QList<BusinessModule> modules)
+void LocalModuleStore::saveModules(QList<BusinessModule> modules)
 {
     sortByOrder(modules);
     writeArray(modulesKey, modules);
 }
 
-void ModuleStore::upsertModuleLocal(const BusinessModule &module)
+void LocalModuleStore::upsertModule(const BusinessModule &module)
 {
-    QList<BusinessModule> modules = loadModulesLocal();
+    QList<BusinessModule> modules = loadModules();
     const auto it = std::find_if(modules.begin(), modules.end(),
                                  [&](const BusinessModule &m) { return m.id == module.id; });
     if (it != modules.end())
         *it = module;
     else
         modules.append(module);
-    saveModulesLocal(std::move(modules));
+    saveModules(std::move(modules));
 }
 
-QList<ModuleRecord> ModuleStore::loadRecordsLocal(const std::optional<QString> &moduleId)
+QList<ModuleRecord> LocalModuleStore::loadRecords(const std::optional<QString> &moduleId)
 {
     QList<ModuleRecord> records;
     if (const std::optional<Json> array = readArray(recordsKey)) {
@@ -111,53 +109,53 @@ QList<ModuleRecord> ModuleStore::loadRecordsLocal(const std::optional<QString> &
     return records;
 }
 
-void ModuleStore::saveRecordsLocal(const QList<ModuleRecord> &records)
+void LocalModuleStore::saveRecords(const QList<ModuleRecord> &records)
 {
     writeArray(recordsKey, records);
 }
 
-void ModuleStore::upsertRecordLocal(const ModuleRecord &record)
+void LocalModuleStore::upsertRecord(const ModuleRecord &record)
 {
-    QList<ModuleRecord> records = loadRecordsLocal(std::nullopt);
+    QList<ModuleRecord> records = loadRecords(std::nullopt);
     const auto it = std::find_if(records.begin(), records.end(),
                                  [&](const ModuleRecord &r) { return r.id == record.id; });
     if (it != records.end())
         *it = record;
     else
         records.append(record);
-    saveRecordsLocal(records);
+    saveRecords(records);
 }
 
-void ModuleStore::mergeRecordsLocal(const QList<ModuleRecord> &received, const std::optional<QString> &moduleId)
+void LocalModuleStore::mergeRecords(const QList<ModuleRecord> &received, const std::optional<QString> &moduleId)
 {
-    QList<ModuleRecord> records = loadRecordsLocal(std::nullopt);
+    QList<ModuleRecord> records = loadRecords(std::nullopt);
     if (moduleId)
         records.removeIf([&](const ModuleRecord &r) { return r.moduleId == *moduleId; });
     for (const ModuleRecord &record : received) {
         records.removeIf([&](const ModuleRecord &r) { return r.id == record.id; });
         records.append(record);
     }
-    saveRecordsLocal(records);
+    saveRecords(records);
 }
 
-void ModuleStore::removeModuleLocal(const QString &moduleId)
+void LocalModuleStore::removeModule(const QString &moduleId)
 {
-    QList<BusinessModule> modules = loadModulesLocal();
+    QList<BusinessModule> modules = loadModules();
     modules.removeIf([&](const BusinessModule &m) { return m.id == moduleId; });
-    saveModulesLocal(std::move(modules));
-    clearModuleRecordsLocal(moduleId);
+    saveModules(std::move(modules));
+    clearModuleRecords(moduleId);
 }
 
-void ModuleStore::removeRecordLocal(const QString &recordId)
+void LocalModuleStore::removeRecord(const QString &recordId)
 {
-    QList<ModuleRecord> records = loadRecordsLocal(std::nullopt);
+    QList<ModuleRecord> records = loadRecords(std::nullopt);
     records.removeIf([&](const ModuleRecord &r) { return r.id == recordId; });
-    saveRecordsLocal(records);
+    saveRecords(records);
 }
 
-void ModuleStore::clearModuleRecordsLocal(const QString &moduleId)
+void LocalModuleStore::clearModuleRecords(const QString &moduleId)
 {
-    QList<ModuleRecord> records = loadRecordsLocal(std::nullopt);
+    QList<ModuleRecord> records = loadRecords(std::nullopt);
     records.removeIf([&](const ModuleRecord &r) { return r.moduleId == moduleId; });
-    saveRecordsLocal(records);
+    saveRecords(records);
 }
