@@ -1,0 +1,73 @@
+#include "features/auth/auth_page_parts.h"
+
+#include "core/theme/pemo_theme.h"
+#include "core/ui/text_field.h"
+#include "features/dashboard/dashboard_page.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace Qt::StringLiterals;
+
+namespace auth_parts {
+
+void ColumnSpacing::add(QBoxLayout *layout, int size)
+{
+    const int shown = m_compact ? size * 2 / 3 : size;
+    auto *item = new QSpacerItem(shown, shown, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    layout->addSpacerItem(item);
+    m_gaps.append({item, layout, size});
+}
+
+void ColumnSpacing::apply(bool compact)
+{
+    m_compact = compact;
+    for (const Gap &gap : m_gaps) {
+        const int shown = compact ? gap.size * 2 / 3 : gap.size;
+        gap.item->changeSize(shown, shown, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        gap.layout->invalidate();
+    }
+}
+
+QLabel *makeTitle(const QString &text, QWidget *parent)
+{
+    auto *title = new QLabel(text, parent);
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    setTitleCompact(title, false);
+    return title;
+}
+
+void setTitleCompact(QLabel *title, bool compact)
+{
+    PemoTheme::apply(title, TextStyle::HeadlineMedium);
+    title->setFont(PemoTheme::font(TextStyle::HeadlineMedium, compact ? 26 : 32));
+}
+
+QLabel *makeSubtitle(const QString &text, QWidget *parent)
+{
+    auto *subtitle = new QLabel(text, parent);
+    subtitle->setAlignment(Qt::AlignCenter);
+    subtitle->setWordWrap(true);
+    PemoTheme::apply(subtitle, TextStyle::BodyLarge, PemoTheme::light().muted);
+    return subtitle;
+}
+
+PemoTextField *makeInputField(const QString &hint, const QString &objectName, QWidget *parent)
+{
+    auto *field = new PemoTextField(QString(), hint, parent);
+    field->setObjectName(objectName);
+    return field;
+}
+
+void setPasswordHidden(PemoTextField *field, bool hidden)
+{
+    field->setPasswordHidden(hidden);
+    field->setEndIcon(hidden ? u"visibility_off"_s : u"visibility"_s,
+                      hidden ? u"Mostrar contraseña"_s : u"Ocultar contraseña"_s);
+}
+
+QWidget *createSignedInScreen() { return new DashboardPage; }
+
+} // namespace auth_parts

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QBoxLayout;
+class QLabel;
+class QSpacerItem;
+class QWidget;
+class PemoTextField;
+
+// Pieces shared by the login, sign-up and verification screens.
+namespace auth_parts {
+
+// The gaps of a screen's column, tightened on compact windows.
+class ColumnSpacing
+{
+public:
+    void add(QBoxLayout *layout, int size);
+    void apply(bool compact);
+
+private:
+    struct Gap
+    {
+        QSpacerItem *item;
+        QBoxLayout *layout;
+        int size;
+    };
+    QList<Gap> m_gaps;
+    bool m_compact = false;
+};
+
+// Centred title in large heavy type; compact makes it smaller.
+QLabel *makeTitle(const QString &text, QWidget *parent = nullptr);
+void setTitleCompact(QLabel *title, bool compact);
+
+// Centred, wrapping line in muted text.
+QLabel *makeSubtitle(const QString &text, QWidget *parent = nullptr);
+
+// A single-line field with a hint and no label, in the theme's field style.
+PemoTextField *makeInputField(const QString &hint, const QString &objectName, QWidget *parent = nullptr);
+
+// Hidden input with the eye at its end: crossed out while hidden, plain while shown.
+void setPasswordHidden(PemoTextField *field, bool hidden);
+
+// The workspace, shown once someone is signed in.
+QWidget *createSignedInScreen();
+
+} // namespace auth_parts

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "features/auth/auth_page_parts.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+class AuthLayout;
+class PemoAuthBrand;
+class PemoButton;
+class PemoTextField;
+class QLabel;
+class QVBoxLayout;
+
+// The first screen of every run: e-mail and password, then the workspace. An account whose
+// e-mail is not verified yet goes to the verification screen; a new user goes to sign-up.
+class LoginPage final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LoginPage)
+
+public:
+    explicit LoginPage(QWidget *parent = nullptr);
+    ~LoginPage() override;
+
+    bool isBusy() const { return m_busy; }
+    AuthLayout *authLayout() const { return m_layout; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QCoro::Task<void> login();
+    void setBusy(bool busy);
+    void togglePasswordHidden();
+    void applyCompact(bool compact);
+
+    bool m_busy = false;
+    bool m_passwordHidden = true;
+    bool m_compact = false;
+
+    AuthLayout *m_layout = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    auth_parts::ColumnSpacing m_spacing;
+    PemoAuthBrand *m_brand = nullptr;
+    QLabel *m_title = nullptr;
+    PemoTextField *m_email = nullptr;
+    PemoTextField *m_password = nullptr;
+    PemoButton *m_forgot = nullptr;
+    PemoButton *m_login = nullptr;
+    PemoButton *m_signUp = nullptr;
+};
