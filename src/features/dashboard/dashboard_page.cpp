@@ -48,6 +48,7 @@ public:
         : QAbstractButton(parent), m_icon(icon), m_selectedIcon(selectedIcon)
     {
         setText(label);
+        setObjectName(u"menuEntry"_s);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_Hover);
@@ -131,6 +132,7 @@ QWidget *makeBrand(QWidget *parent)
 QLabel *makeHeading(const QString &text, QWidget *parent)
 {
     auto *heading = new QLabel(text.toUpper(), parent);
+    heading->setObjectName(u"menuHeading"_s);
     QFont font = PemoTheme::font(TextStyle::LabelMedium, 11);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.6);
     heading->setFont(font);
@@ -342,7 +344,7 @@ DashboardPage::DashboardPage(QWidget *parent) : QWidget(parent)
     PemoTheme::apply(m_topBarTitle, TextStyle::TopBarTitle);
     barRow->addWidget(m_topBarTitle, 1);
     auto *refresh = new PemoIconButton(u"refresh"_s, u"Actualizar"_s, m_topBar);
-    refresh->setObjectName(u"refreshButton"_s);
+    refresh->setObjectName(u"topBarRefreshButton"_s);
     connect(refresh, &QAbstractButton::clicked, this, [this] { loadModules(); });
     barRow->addWidget(refresh);
     mainColumn->addWidget(m_topBar);

@@ -254,7 +254,9 @@ void OverviewPage::rebuild()
     QScrollBar *scroll = m_content->scrollArea()->verticalScrollBar();
     const int position = scroll->value();
     if (m_body) {
+        // Out of the tree at once; deleted once the event that led here (a click in it) is done.
         m_body->hide();
+        m_body->setParent(nullptr);
         m_body->deleteLater();
     }
     m_body = buildBody();
