@@ -65,7 +65,7 @@ DemoData buildDemoData()
     const bool hasClients = moduleIds.contains(u"clients_custom"_s);
     const bool hasDates = moduleIds.contains(u"dates"_s);
     const bool hasPayments = moduleIds.contains(u"payments_custom"_s);
-    int age = 500;
+    int age = 90; // minutes ago, one less per record so that the list order is stable
 
     if (hasClients) {
         for (int i = 0; i < int(std::size(kClients)); ++i) {

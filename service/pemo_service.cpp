@@ -512,7 +512,11 @@ void Service::Impl::openDatabase()
     std::filesystem::create_directories(options.dataDir / "outbox");
     std::filesystem::permissions(options.dataDir / "outbox", std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace);
-    db = std::make_unique<Database>(options.dataDir / "pemo-service.sqlite3");
+    const std::filesystem::path file = options.dataDir / "pemo-service.sqlite3";
+    db = std::make_unique<Database>(file);
+    // Password and token hashes live here: owner only. SQLite gives its side files the same mode.
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace);
     db->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
     db->exec(R"sql(
 CREATE TABLE IF NOT EXISTS companies (
