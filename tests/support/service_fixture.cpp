@@ -2,7 +2,7 @@
 
 #include "features/auth/auth_session.h"
 
-#include <QCoroTask>
+#include "support/wait_for_task.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ void ServiceFixture::loginAs(const pemo::service::Account &account)
 
 void ServiceFixture::loginAs(const QString &email, const QString &password)
 {
-    QCoro::waitFor(AuthSession::instance().login(email, password));
+    waitForTask(AuthSession::instance().login(email, password));
 }
 
 void ServiceFixture::stop()

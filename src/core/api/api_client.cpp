@@ -130,7 +130,17 @@ QCoro::Task<Json> performRequest(RequestPlan plan)
 
     ReplyGuard guard;
     guard.manager = new QNetworkAccessManager;
-    guard.reply = guard.manager->sendCustomRequest(request, plan.method, payload);
+    // The manager's own operations, not custom verbs: only those report when the request is out.
+    if (plan.method == "GET")
+        guard.reply = guard.manager->get(request);
+    else if (plan.method == "DELETE")
+        guard.reply = guard.manager->deleteResource(request);
+    else if (plan.method == "PUT")
+        guard.reply = guard.manager->put(request, payload);
+    else if (plan.method == "POST")
+        guard.reply = guard.manager->post(request, payload);
+    else
+        guard.reply = guard.manager->sendCustomRequest(request, plan.method, payload);
     QNetworkReply *const reply = guard.reply;
 
     // The connection timeout covers connecting and sending the request only; once the request is
