@@ -735,8 +735,12 @@ void Service::Impl::handle(const httplib::Request &req, httplib::Response &res)
             || (rawPath.size() > kBasePath.size() && rawPath[kBasePath.size()] != '/'))
             throw notFound("La ruta solicitada no existe.");
         std::vector<std::string> segments;
-        std::string relative;
         std::string_view rest = rawPath.substr(kBasePath.size());
+        {
+            // Counted as sent, still percent-encoded, so that tests can check a client's encoding.
+            std::lock_guard lock(requestsMutex);
+            requests.emplace_back(req.method == "HEAD" ? std::string("GET") : req.method, std::string(rest));
+        }
         while (!rest.empty()) {
             rest.remove_prefix(1); // the "/"
             const std::size_t slash = rest.find('/');
@@ -745,14 +749,9 @@ void Service::Impl::handle(const httplib::Request &req, httplib::Response &res)
             if (!decoded)
                 throw badRequest("pemo_invalid_path", "La dirección de la solicitud no es válida.");
             segments.push_back(*decoded);
-            relative += "/" + *decoded;
             rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
         }
         const std::string method = req.method == "HEAD" ? std::string("GET") : req.method;
-        {
-            std::lock_guard lock(requestsMutex);
-            requests.emplace_back(method, relative);
-        }
         const auto route = matchRoute(segments);
         if (!route)
             throw notFound("La ruta solicitada no existe.");

@@ -33,7 +33,8 @@ public:
     std::optional<std::string> lastVerificationCode(const std::string &email) const; // from the outbox
     void createVerifiedAccount(const Account &account);   // test/demo helper, no e-mail sent
     Account demoAccount() const;                 // the --demo login
-    // Requests seen so far whose method matches and whose path (below the base path) starts with prefix.
+    // Requests seen so far whose method matches and whose path (below the base path, as sent, so
+    // still percent-encoded) starts with prefix.
     int requestCount(const std::string &method, const std::string &pathPrefix) const;
 
 private:

@@ -293,6 +293,7 @@ void ServiceApiTest::builderContract()
     QCOMPARE(call(*s.service, "GET", "/builder/modules/dates/records", {}, token).status, 404);
 
     QCOMPARE(s->requestCount("PUT", "/builder/modules"), 2);
+    QCOMPARE(s->requestCount("PUT", "/builder/records/a%2Fb"), 1); // counted as sent
     QCOMPARE(s->requestCount("DELETE", "/builder/modules/module_1700000000000000"), 1);
 }
 
