@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/pemo_vadimor_app.h"
+
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -8,7 +10,6 @@
 
 #include <functional>
 
-class PemoVadimorApp;
 class Navigator;
 class QWidget;
 

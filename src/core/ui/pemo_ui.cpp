@@ -240,8 +240,8 @@ namespace {
 constexpr int shadowDepth = 3;
 }
 
-PemoCard::PemoCard(QWidget *parent)
-    : PemoCard(nullptr, 22, parent)
+PemoCard::PemoCard()
+    : PemoCard(nullptr, 22, nullptr)
 {
 }
 

@@ -103,7 +103,8 @@ class PemoCard final : public QWidget
     Q_DISABLE_COPY_MOVE(PemoCard)
 
 public:
-    explicit PemoCard(QWidget *parent = nullptr);
+    PemoCard();
+    // child becomes the card's content (may be null); parent is the card's own parent.
     explicit PemoCard(QWidget *child, int padding = 22, QWidget *parent = nullptr);
 
     // The card's layout (a QVBoxLayout); add content here or use setChild().
