@@ -42,7 +42,7 @@ void paintSoftShadow(QPainter &p, const QRectF &rect, double radius)
     constexpr int layers = 14;
     for (int i = layers; i >= 1; --i) {
         const double spread = i * 1.6;
-        const double alpha = 0.010 * (layers - i + 1) / layers * 2.2;
+        const double alpha = 0.016 * (layers - i + 1) / layers;
         p.setBrush(withAlpha(kShadow, alpha));
         p.drawRoundedRect(rect.adjusted(-spread, -spread + 6, spread, spread + 10), radius + spread, radius + spread);
     }
@@ -133,7 +133,6 @@ public:
     MinimalArtPanel(const QPixmap &picture, QWidget *parent) : QWidget(parent), m_picture(picture)
     {
         setObjectName(u"authArtPanel"_s);
-        setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
 protected:
@@ -145,7 +144,6 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(QRectF(0, 0, width() + 2 * kDesktopCardRadius, height()), kDesktopCardRadius,
                             kDesktopCardRadius);
-        p.fillRect(rect(), kSurface);
         p.setClipPath(clip);
         if (m_picture.isNull())
             MinimalFallbackPainter::paint(p, rect());
@@ -163,18 +161,18 @@ private:
 };
 
 // A scrolling column whose page grows to the viewport, so a short column sits centred.
-QScrollArea *makeScrollArea(QWidget *parent, QWidget **page)
+QScrollArea *makeScrollArea(QWidget *parent, QWidget *page)
 {
     auto *scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAttribute(Qt::WA_TranslucentBackground);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
-    *page = new QWidget;
-    (*page)->setAutoFillBackground(false);
-    scroll->setWidget(*page);
+    scroll->setObjectName(u"PemoTransparentScroll"_s);
+    scroll->setWidget(page);
+    // setWidget() turns background filling on; what lies behind must show through.
+    page->setAutoFillBackground(false);
     return scroll;
 }
 
@@ -186,28 +184,33 @@ public:
     {
         setObjectName(u"authFormArea"_s);
         auto *outer = new QVBoxLayout(this);
-        outer->setContentsMargins(0, 0, 0, 0);
-        QWidget *page = nullptr;
-        m_scroll = makeScrollArea(this, &page);
-        m_scroll->setObjectName(u"authFormScroll"_s);
+        // Keeps the scroll bar clear of the card's rounded corners.
+        outer->setContentsMargins(0, 16, 6, 16);
+        auto *page = new QWidget;
+        m_scroll = makeScrollArea(this, page);
         outer->addWidget(m_scroll);
         m_column = new QVBoxLayout(page);
-        // Top and bottom padding keep the scrolled column clear of the card's rounded corners.
-        m_column->setContentsMargins(40, 40, 40, 40);
+        m_column->setContentsMargins(40, 24, 34, 24);
         m_column->addStretch(1);
+        m_row = new QHBoxLayout;
+        m_row->addStretch(1);
+        m_row->addStretch(1);
+        m_column->addLayout(m_row);
         m_column->addStretch(1);
     }
 
+    // Centred and as wide as it may be: the side stretches only take what the column leaves.
     void setContent(QWidget *content)
     {
         content->setMaximumWidth(auth_rules::desktopFormMaxWidth);
-        m_column->insertWidget(1, content, 0, Qt::AlignHCenter);
+        m_row->insertWidget(1, content, 1000);
         content->show();
     }
 
 private:
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_column = nullptr;
+    QHBoxLayout *m_row = nullptr;
 };
 
 // The white rounded card of the desktop shell: art panel (11 parts) and form pane (10 parts).
@@ -303,7 +306,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(kSurface, 0.96));
+        p.setBrush(withAlpha(kSurface, 0.98));
         p.drawRoundedRect(QRectF(rect()), kMobileCardRadius, kMobileCardRadius);
     }
 
@@ -337,23 +340,19 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
         auto *outer = new QVBoxLayout(this);
         outer->setContentsMargins(0, 0, 0, 0);
-        m_scroll = new QScrollArea(this);
-        m_scroll->setObjectName(u"authMobileScroll"_s);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->viewport()->setAutoFillBackground(false);
-        m_scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
         auto *stage = new MobileStage;
-        stage->setAutoFillBackground(false);
-        m_scroll->setWidget(stage);
+        m_scroll = makeScrollArea(this, stage);
         outer->addWidget(m_scroll);
 
         m_column = new QVBoxLayout(stage);
         m_card = new MobileCard(stage);
         stage->card = m_card;
         m_column->addStretch(1);
-        m_column->addWidget(m_card, 0, Qt::AlignHCenter);
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(m_card, 1000);
+        row->addStretch(1);
+        m_column->addLayout(row);
         m_column->addStretch(1);
         setNarrow(false);
     }

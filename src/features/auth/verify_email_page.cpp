@@ -43,6 +43,8 @@ VerifyEmailPage::VerifyEmailPage(const QString &email, const QString &password, 
     QLineEdit *codeEdit = m_code->lineEdit();
     codeEdit->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhNoPredictiveText);
     codeEdit->setAlignment(Qt::AlignCenter);
+    // Balances the spacing after the last digit, so the digits sit in the middle.
+    codeEdit->setTextMargins(10, 0, 0, 0);
     QFont codeFont = PemoTheme::font(TextStyle::HeadlineSmall, 26);
     codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 10);
     codeEdit->setFont(codeFont);
