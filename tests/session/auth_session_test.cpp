@@ -388,6 +388,15 @@ void AuthSessionTest::configureStartsLoggedOut()
     QVERIFY(!session().user());
     QVERIFY(!session().company());
     QCOMPARE(changed.count(), 1);
+
+    // An answer that arrives after the client was replaced belongs to the old service.
+    AuthSession::configure(u"http://127.0.0.1:%1"_s.arg(server.port()));
+    server.setAnswer({200, R"({"access_token":"t-2","user":{},"company":{}})", "application/json", {}});
+    QCoro::Task<void> pending = session().login(u"a@b.co"_s, u"pw"_s);
+    AuthSession::configure(u"https://other.example/api"_s);
+    waitForTask(std::move(pending));
+    QVERIFY(!session().isLoggedIn());
+    QVERIFY(!session().user());
 }
 
 QTEST_GUILESS_MAIN(AuthSessionTest)

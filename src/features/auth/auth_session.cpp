@@ -108,6 +108,7 @@ void AuthSession::configure(const QString &baseUrl)
     ChangeNotice notice(session);
     // Calls still in flight on the old client hold their own copy of what they need.
     session.m_client = std::make_unique<ApiClient>(baseUrl);
+    ++session.m_generation;
     session.m_user.reset();
     session.m_company.reset();
 }
@@ -140,8 +141,10 @@ QCoro::Task<void> AuthSession::login(QString email, QString password)
     body["email"] = email.toStdString();
     body["password"] = password.toStdString();
     body["device_name"] = deviceName().toStdString();
+    const quint64 generation = m_generation;
     const Json answer = co_await m_client->post(u"/auth/login"_s, std::move(body));
-    setSession(answer);
+    if (generation == m_generation)
+        setSession(answer);
 }
 
 QCoro::Task<void> AuthSession::verifyEmail(QString code, QString email)
@@ -150,8 +153,10 @@ QCoro::Task<void> AuthSession::verifyEmail(QString code, QString email)
     body["email"] = email.toStdString();
     body["code"] = code.toStdString();
     body["device_name"] = deviceName().toStdString();
+    const quint64 generation = m_generation;
     const Json answer = co_await m_client->post(u"/auth/verify-email"_s, std::move(body));
-    setSession(answer);
+    if (generation == m_generation)
+        setSession(answer);
 }
 
 QCoro::Task<AuthSession::Json> AuthSession::resendVerification(QString email)
@@ -174,7 +179,10 @@ QCoro::Task<AuthSession::Json> AuthSession::registerAccount(QString businessType
     body["device_name"] = deviceName().toStdString();
     addLogo(body, logo);
 
+    const quint64 generation = m_generation;
     Json answer = co_await m_client->post(u"/auth/register"_s, std::move(body));
+    if (generation != m_generation)
+        co_return answer;
     {
         ChangeNotice notice(*this);
         m_user = objectMember(answer, "user");
@@ -209,7 +217,10 @@ QCoro::Task<AuthSession::Json> AuthSession::updateCompanyProfile(QString busines
     body["business_type"] = businessType.toStdString();
     addLogo(body, logo);
 
+    const quint64 generation = m_generation;
     Json answer = co_await m_client->put(u"/company/profile"_s, std::move(body));
+    if (generation != m_generation)
+        co_return answer;
     if (std::optional<Json> company = objectMember(answer, "company")) {
         ChangeNotice notice(*this);
         m_company = std::move(company);

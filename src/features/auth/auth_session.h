@@ -64,6 +64,8 @@ private:
     void setSession(const Json &answer);
 
     std::unique_ptr<ApiClient> m_client;
+    // Counts configure() calls, so that an answer from a replaced client is not stored.
+    quint64 m_generation = 0;
     std::optional<Json> m_user;
     std::optional<Json> m_company;
 };
