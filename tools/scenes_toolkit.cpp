@@ -123,18 +123,21 @@ QWidget *buildGallery()
     cancelled->setDot(true);
     marks->contentLayout()->addWidget(row({pending, done, cancelled, new PemoPill(u"12 cards"_s),
                                            new PemoPill(u"4 campos"_s), new PemoPill(u"2 conexiones"_s)}));
-    auto *on = new PemoSwitch;
-    on->setChecked(true);
-    auto *switchRow = new QWidget;
-    auto *sl = new QHBoxLayout(switchRow);
-    sl->setContentsMargins(0, 0, 0, 0);
-    sl->setSpacing(14);
-    sl->addWidget(on);
-    sl->addWidget(makeLabel(u"Automatización activa"_s, TextStyle::TitleSmall));
-    sl->addSpacing(18);
-    sl->addWidget(new PemoSwitch);
-    sl->addWidget(makeLabel(u"Mostrar en calendario"_s, TextStyle::TitleSmall));
-    sl->addStretch();
+    auto switchWithLabel = [](bool checked, const QString &text) {
+        auto *holder = new QWidget;
+        auto *layout = new QHBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(12);
+        auto *toggle = new PemoSwitch;
+        toggle->setChecked(checked);
+        layout->addWidget(toggle);
+        auto *label = makeLabel(text, TextStyle::TitleSmall);
+        label->setWordWrap(false);
+        layout->addWidget(label);
+        return holder;
+    };
+    QWidget *switchRow = row({switchWithLabel(true, u"Automatización activa"_s),
+                              switchWithLabel(false, u"Mostrar en calendario"_s)});
     marks->contentLayout()->addWidget(switchRow);
     content->addWidget(marks);
 

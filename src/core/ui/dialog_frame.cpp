@@ -15,22 +15,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A scroll area whose preferred height is that of its content at the current width, so that
-// the dialog grows with its body until the window's share is reached.
+// The body takes whatever height the dialog has left after the title and the actions; the
+// dialog's own height comes from preferredHeight(), so the scroll area asks for little.
 class BodyScroll final : public QScrollArea
 {
 public:
     using QScrollArea::QScrollArea;
-
-    QSize sizeHint() const override
-    {
-        QWidget *content = widget();
-        if (!content)
-            return QScrollArea::sizeHint();
-        const int w = std::max(viewport()->width(), 200);
-        const int h = content->hasHeightForWidth() ? content->heightForWidth(w) : content->sizeHint().height();
-        return {w, h};
-    }
+    QSize sizeHint() const override { return {200, 40}; }
     QSize minimumSizeHint() const override { return {100, 40}; }
 };
 
@@ -56,6 +47,7 @@ DialogFrame::DialogFrame(const QString &title, int maximumWidth, QWidget *parent
     m_outer->addLayout(titleRow);
 
     m_scroll = new BodyScroll(this);
+    m_scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -65,6 +57,9 @@ DialogFrame::DialogFrame(const QString &title, int maximumWidth, QWidget *parent
     m_body->setContentsMargins(0, 0, 0, 0);
     m_body->setSpacing(14);
     m_scroll->setWidget(m_bodyWidget);
+    // QScrollArea paints its content with the window colour; the dialog is white underneath.
+    m_bodyWidget->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
     m_bodyWidget->installEventFilter(this);
     m_outer->addWidget(m_scroll, 1);
 
@@ -85,6 +80,12 @@ DialogFrame::~DialogFrame() = default;
 void DialogFrame::setTitle(const QString &title)
 {
     m_title->setText(title);
+}
+
+void DialogFrame::setTitleFont(const QFont &font)
+{
+    m_titleFontPinned = true;
+    m_title->setFont(font);
 }
 
 void DialogFrame::setShowCloseButton(bool show)
@@ -154,7 +155,8 @@ void DialogFrame::applyWindowWidth(int width)
     const bool compact = LayoutRules::isCompactDialog(width);
     const int pad = compact ? 20 : 28;
     m_outer->setContentsMargins(pad, pad - 4, pad, pad);
-    m_title->setFont(PemoTheme::font(TextStyle::HeadlineMedium, LayoutRules::dialogTitlePixelSize(width)));
+    if (!m_titleFontPinned)
+        m_title->setFont(PemoTheme::font(TextStyle::HeadlineMedium, LayoutRules::dialogTitlePixelSize(width)));
 }
 
 QCoro::Task<bool> confirmDialog(QWidget *anchor, QString title, QString message, QString actionVerb)

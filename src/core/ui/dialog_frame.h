@@ -27,6 +27,8 @@ public:
 
     void setTitle(const QString &title);
     QLabel *titleLabel() const { return m_title; }
+    // Keeps this title font whatever the window width (by default 28, or 24 when narrow).
+    void setTitleFont(const QFont &font);
     void setShowCloseButton(bool show);
     PemoIconButton *closeButton() const { return m_close; }
 
@@ -58,6 +60,7 @@ private:
     QWidget *m_actionsWidget = nullptr;
     QHBoxLayout *m_actions = nullptr;
     QVBoxLayout *m_outer = nullptr;
+    bool m_titleFontPinned = false;
 };
 
 // Asks for confirmation with "Cancelar" and actionVerb. Dismissible; dismissal answers false.

@@ -56,6 +56,8 @@ ResponsiveContent::ResponsiveContent(int maximumWidth, QWidget *parent)
     m_column->setContentsMargins(m_padding, m_padding, m_padding, m_padding);
     m_column->addStretch(1);
     m_scroll->setWidget(m_canvas);
+    m_canvas->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
 }
 
 void ResponsiveContent::addWidget(QWidget *widget, int stretch)

@@ -76,7 +76,7 @@ public:
         Q_EMIT selectedChanged(day);
     }
 
-    QSize sizeHint() const override { return {7 * 44, 7 * 40}; }
+    QSize sizeHint() const override { return {7 * 44, 7 * 36}; }
 
 Q_SIGNALS:
     void selectedChanged(QDate day);
@@ -198,8 +198,8 @@ public:
         : DialogFrame(u"Select date"_s, 380)
     {
         setShowCloseButton(false);
-        titleLabel()->setFont(PemoTheme::font(TextStyle::LabelMedium, 13));
         PemoTheme::apply(titleLabel(), TextStyle::LabelMedium);
+        setTitleFont(PemoTheme::font(TextStyle::LabelMedium, 13));
 
         m_big = makeLabel({}, TextStyle::HeadlineMedium, this);
         addBodyWidget(m_big);
@@ -372,8 +372,8 @@ public:
         , m_use24(TimeText::systemUses24HourClock())
     {
         setShowCloseButton(false);
-        titleLabel()->setFont(PemoTheme::font(TextStyle::LabelMedium, 13));
         PemoTheme::apply(titleLabel(), TextStyle::LabelMedium);
+        setTitleFont(PemoTheme::font(TextStyle::LabelMedium, 13));
         const QTime start = initial.isValid() ? initial : QTime(12, 0);
 
         auto *row = new QHBoxLayout;

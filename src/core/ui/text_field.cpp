@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QTextBlock>
 
 using namespace Qt::StringLiterals;
@@ -30,7 +31,9 @@ PemoTextField::PemoTextField(const QString &label, const QString &hint, QWidget 
     , m_label(label)
     , m_hint(hint)
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::IBeamCursor);
     setFont(PemoTheme::font(TextStyle::BodyLarge, 15));
@@ -238,12 +241,19 @@ QRect PemoTextField::boxRect() const
     return QRect(0, topReserve, width(), boxHeight());
 }
 
-QSize PemoTextField::sizeHint() const
+int PemoTextField::heightForWidth(int width) const
 {
     int h = topReserve + boxHeight();
-    if (!m_errorText.isEmpty())
-        h += errorGap + QFontMetrics(PemoTheme::font(TextStyle::BodySmall)).height();
-    return {280, h};
+    if (!m_errorText.isEmpty()) {
+        const QFontMetrics fm(PemoTheme::font(TextStyle::BodySmall, 12));
+        h += errorGap + fm.boundingRect(QRect(0, 0, std::max(40, width - 28), 1000), Qt::TextWordWrap, m_errorText).height();
+    }
+    return h;
+}
+
+QSize PemoTextField::sizeHint() const
+{
+    return {280, heightForWidth(width() > 0 ? width() : 280)};
 }
 
 QSize PemoTextField::minimumSizeHint() const
@@ -299,6 +309,8 @@ void PemoTextField::layoutChildren()
 void PemoTextField::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (!m_errorText.isEmpty() && event->oldSize().width() != width())
+        updateGeometry();
     layoutChildren();
 }
 
@@ -363,7 +375,7 @@ void PemoTextField::paintEvent(QPaintEvent *)
         p.setFont(PemoTheme::font(TextStyle::BodySmall, 12));
         p.setPen(pal.error);
         const QRectF errorRect(box.left() + 14, box.bottom() + errorGap, box.width() - 28, height() - box.bottom());
-        p.drawText(errorRect, Qt::AlignLeft | Qt::AlignTop, m_errorText);
+        p.drawText(errorRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_errorText);
     }
 }
 
