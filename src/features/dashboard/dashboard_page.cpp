@@ -172,7 +172,6 @@ public:
         column->addWidget(scroll, 1);
 
         m_logout = new PemoButton(PemoButton::Kind::Outlined, u"Salir"_s, u"logout"_s, this);
-        m_logout->setColor(QColor(0xFF, 0xFF, 0xFF));
         m_logout->setMinimumHeight(48);
         m_logout->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(m_logout, &QAbstractButton::clicked, this, [onLogout = std::move(onLogout)] { onLogout(); });

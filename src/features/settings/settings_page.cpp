@@ -111,8 +111,10 @@ QWidget *SettingsPage::buildLogoBlock()
     m_logoTitle = makeLabel(u"Logo del negocio"_s, TextStyle::TitleMedium, m_logoTexts);
     m_logoHint = makeLabel(logoHintText, TextStyle::BodyMedium, m_logoTexts, palette.muted);
     m_logoHint->setObjectName(u"logoHint"_s);
+    texts->addStretch(1);
     texts->addWidget(m_logoTitle);
     texts->addWidget(m_logoHint);
+    texts->addStretch(1);
 
     m_logoButtons = new QWidget(m_logoBlock);
     auto *flow = new FlowLayout(m_logoButtons, 10, 10);
