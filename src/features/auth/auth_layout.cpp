@@ -306,7 +306,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(kSurface, 0.98));
+        p.setBrush(withAlpha(kSurface, 0.985));
         p.drawRoundedRect(QRectF(rect()), kMobileCardRadius, kMobileCardRadius);
     }
 
