@@ -598,6 +598,9 @@ void Service::start()
     }
     httplib::Server &server = *d.server;
     server.set_payload_max_length(kMaxBodyBytes);
+    // One request per connection, answered with "Connection: close": no idle keep-alive
+    // connection can hold a worker, so stop() returns at once.
+    server.set_keep_alive_max_count(1);
     auto handler = [&d](const httplib::Request &req, httplib::Response &res) { d.handle(req, res); };
     server.Get(".*", handler);
     server.Post(".*", handler);
