@@ -349,7 +349,9 @@ DashboardPage::DashboardPage(QWidget *parent) : QWidget(parent)
     mainColumn->addWidget(m_topBar);
 
     m_sectionHost = new QWidget(main);
-    auto *hostLayout = new QVBoxLayout(m_sectionHost);
+    // Old and new section overlap while one fades out and the other in.
+    auto *hostLayout = new QStackedLayout(m_sectionHost);
+    hostLayout->setStackingMode(QStackedLayout::StackAll);
     hostLayout->setContentsMargins(0, 0, 0, 0);
     mainColumn->addWidget(m_sectionHost, 1);
     shellRow->addWidget(main, 1);
@@ -508,26 +510,49 @@ void DashboardPage::rebuild()
 
 void DashboardPage::showSection(const Destination &destination, int index)
 {
+    // An unfinished fade ends at once: its leaving screen goes, its arriving one is fully shown.
     m_fade->stop();
-    if (m_section) {
-        m_section->hide();
-        m_section->deleteLater();
+    if (m_leaving) {
+        m_leaving->hide();
+        m_leaving->deleteLater();
     }
+    if (m_section)
+        m_section->setGraphicsEffect(nullptr);
+
+    m_leaving = m_section;
     QWidget *screen = destination.build();
     screen->setObjectName(destination.label + u"-"_s + QString::number(index));
     screen->setParent(m_sectionHost);
-    m_sectionHost->layout()->addWidget(screen);
+    auto *stack = static_cast<QStackedLayout *>(m_sectionHost->layout());
+    stack->addWidget(screen);
+    stack->setCurrentWidget(screen);
     m_section = screen;
     m_shownIndex = index;
 
-    // Fade the new screen in; the effect is removed at the end so that it costs nothing after.
-    auto *effect = new QGraphicsOpacityEffect(screen);
-    effect->setOpacity(0.0);
-    screen->setGraphicsEffect(effect);
+    auto *fadeIn = new QGraphicsOpacityEffect(screen);
+    fadeIn->setOpacity(0.0);
+    screen->setGraphicsEffect(fadeIn);
+    QGraphicsOpacityEffect *fadeOut = nullptr;
+    if (m_leaving) {
+        // The leaving screen takes no more input and is removed once it has faded out.
+        m_leaving->setEnabled(false);
+        m_leaving->setAttribute(Qt::WA_TransparentForMouseEvents);
+        fadeOut = new QGraphicsOpacityEffect(m_leaving);
+        m_leaving->setGraphicsEffect(fadeOut);
+    }
     m_fade->disconnect();
-    connect(m_fade, &QVariantAnimation::valueChanged, effect,
-            [effect](const QVariant &value) { effect->setOpacity(value.toDouble()); });
-    connect(m_fade, &QVariantAnimation::finished, screen, [screen] { screen->setGraphicsEffect(nullptr); });
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [fadeIn, fadeOut](const QVariant &value) {
+        fadeIn->setOpacity(value.toDouble());
+        if (fadeOut)
+            fadeOut->setOpacity(1.0 - value.toDouble());
+    });
+    connect(m_fade, &QVariantAnimation::finished, this, [this, screen] {
+        screen->setGraphicsEffect(nullptr);
+        if (m_leaving) {
+            m_leaving->hide();
+            m_leaving->deleteLater();
+        }
+    });
     screen->show();
     m_fade->start();
 }

@@ -75,6 +75,7 @@ private:
     QLabel *m_topBarTitle = nullptr;
     QWidget *m_sectionHost = nullptr;
     QPointer<QWidget> m_section;
+    QPointer<QWidget> m_leaving; // the previous section while it fades out
     int m_shownIndex = -1;
     ShellDrawer *m_drawer = nullptr;
     QVariantAnimation *m_fade = nullptr;
