@@ -34,7 +34,8 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view kBasePath = "/wp-json/pemovadi/v1";
 constexpr std::size_t kMaxBodyBytes = 8 * 1024 * 1024;
-constexpr std::size_t kMaxLogoBytes = 2 * 1024 * 1024;
+// The client screens accept logos up to 3 MiB; the service takes the same.
+constexpr std::size_t kMaxLogoBytes = 3 * 1024 * 1024;
 constexpr std::size_t kMaxTextLength = 200;
 constexpr std::size_t kMaxPasswordLength = 1024;
 constexpr std::size_t kMinPasswordLength = 6;
@@ -301,12 +302,12 @@ std::optional<Logo> readLogo(const Json &body)
     if (!base64 || base64->empty())
         return std::nullopt;
     if (base64->size() > (kMaxLogoBytes / 3 + 1) * 4)
-        throw badRequest("pemo_logo_too_large", "El logo es demasiado grande. El máximo es 2 MB.");
+        throw badRequest("pemo_logo_too_large", "El logo es demasiado grande. El máximo es 3 MB.");
     const auto bytes = crypto::decodeBase64Strict(*base64);
     if (!bytes)
         throw badRequest("pemo_invalid_logo", "El logo no es válido. Elige otra imagen.");
     if (bytes->size() > kMaxLogoBytes)
-        throw badRequest("pemo_logo_too_large", "El logo es demasiado grande. El máximo es 2 MB.");
+        throw badRequest("pemo_logo_too_large", "El logo es demasiado grande. El máximo es 3 MB.");
     const auto mime = sniffImage(*bytes);
     if (!mime || (declared && !declared->empty() && lower(trim(*declared)).rfind("image/", 0) != 0))
         throw badRequest("pemo_invalid_logo", "El logo debe ser una imagen PNG, JPG, GIF o WebP.");

@@ -84,7 +84,7 @@ private:
 void LocalStoreTest::firstRunSeedsTheEventsCatalogue()
 {
     QCOMPARE(stored(LocalModuleStore::modulesKey), u"<absent>"_s);
-    const QList<BusinessModule> modules = pemo_test::waitFor(m_store.loadModules());
+    const QList<BusinessModule> modules = waitForTask(m_store.loadModules());
     QCOMPARE(idsOf(modules), (QStringList{u"clients_custom"_s, u"dates"_s, u"payments_custom"_s,
                                           u"checklist_custom"_s, u"documents_custom"_s}));
     const Json written = Json::parse(stored(LocalModuleStore::modulesKey).toStdString());
@@ -114,7 +114,7 @@ void LocalStoreTest::storedTextDecidesBetweenCatalogueAndSeed()
     QFETCH(int, count);
     QFETCH(bool, rewritten);
     store(LocalModuleStore::modulesKey, text);
-    const QList<BusinessModule> modules = pemo_test::waitFor(m_store.loadModules());
+    const QList<BusinessModule> modules = waitForTask(m_store.loadModules());
     QCOMPARE(modules.size(), count);
     QCOMPARE(stored(LocalModuleStore::modulesKey) != text, rewritten);
     if (count == 2)
@@ -125,8 +125,8 @@ void LocalStoreTest::unusableRecordTextsReadAsEmpty()
 {
     for (const QString &text : {u"garbage"_s, u"{}"_s, u"[3, \"x\"]"_s, u""_s}) {
         store(LocalModuleStore::recordsKey, text);
-        QVERIFY(pemo_test::waitFor(m_store.loadRecords()).isEmpty());
-        QVERIFY(pemo_test::waitFor(m_store.loadRecords(u"dates"_s)).isEmpty());
+        QVERIFY(waitForTask(m_store.loadRecords()).isEmpty());
+        QVERIFY(waitForTask(m_store.loadRecords(u"dates"_s)).isEmpty());
         QCOMPARE(stored(LocalModuleStore::recordsKey), text); // nothing written by a load
     }
 }
@@ -134,33 +134,33 @@ void LocalStoreTest::unusableRecordTextsReadAsEmpty()
 void LocalStoreTest::upsertModuleReplacesInPlaceOrAppendsAfterEqualOrder()
 {
     store(LocalModuleStore::modulesKey, u"[]"_s);
-    pemo_test::waitFor(m_store.upsertModule(module(u"a"_s, 1)));
-    pemo_test::waitFor(m_store.upsertModule(module(u"b"_s, 2)));
-    pemo_test::waitFor(m_store.upsertModule(module(u"c"_s, 1)));
-    QCOMPARE(idsOf(pemo_test::waitFor(m_store.loadModules())), (QStringList{u"a"_s, u"c"_s, u"b"_s}));
+    waitForTask(m_store.upsertModule(module(u"a"_s, 1)));
+    waitForTask(m_store.upsertModule(module(u"b"_s, 2)));
+    waitForTask(m_store.upsertModule(module(u"c"_s, 1)));
+    QCOMPARE(idsOf(waitForTask(m_store.loadModules())), (QStringList{u"a"_s, u"c"_s, u"b"_s}));
 
     BusinessModule renamed = module(u"a"_s, 1);
     renamed.name = u"Clientes"_s;
-    pemo_test::waitFor(m_store.upsertModule(renamed));
-    const QList<BusinessModule> modules = pemo_test::waitFor(m_store.loadModules());
+    waitForTask(m_store.upsertModule(renamed));
+    const QList<BusinessModule> modules = waitForTask(m_store.loadModules());
     QCOMPARE(idsOf(modules), (QStringList{u"a"_s, u"c"_s, u"b"_s}));
     QCOMPARE(modules.first().name, u"Clientes"_s);
 
     // Deleting everything leaves an empty catalogue, not a new seed.
     for (const QString &id : {u"a"_s, u"b"_s, u"c"_s})
-        pemo_test::waitFor(m_store.deleteModule(id));
-    QVERIFY(pemo_test::waitFor(m_store.loadModules()).isEmpty());
+        waitForTask(m_store.deleteModule(id));
+    QVERIFY(waitForTask(m_store.loadModules()).isEmpty());
     QCOMPARE(stored(LocalModuleStore::modulesKey), u"[]"_s);
 }
 
 void LocalStoreTest::upsertRecordReplacesInPlace()
 {
-    pemo_test::waitFor(m_store.upsertRecord(record(u"r1"_s, u"m"_s, 1000)));
-    pemo_test::waitFor(m_store.upsertRecord(record(u"r2"_s, u"m"_s, 2000)));
+    waitForTask(m_store.upsertRecord(record(u"r1"_s, u"m"_s, 1000)));
+    waitForTask(m_store.upsertRecord(record(u"r2"_s, u"m"_s, 2000)));
     ModuleRecord changed = record(u"r1"_s, u"m"_s, 1000);
     changed.status = u"completado"_s;
-    pemo_test::waitFor(m_store.upsertRecord(changed));
-    const QList<ModuleRecord> records = pemo_test::waitFor(m_store.loadRecords());
+    waitForTask(m_store.upsertRecord(changed));
+    const QList<ModuleRecord> records = waitForTask(m_store.loadRecords());
     QCOMPARE(idsOf(records), (QStringList{u"r2"_s, u"r1"_s}));
     QCOMPARE(records.last().status, u"completado"_s);
 }
@@ -173,8 +173,8 @@ void LocalStoreTest::recordsAreNewestFirstAndFilteredByModule()
               {"id": "undated", "moduleId": "b"},
               {"id": "", "moduleId": "a"},
               {"id": "new", "module_key": "a", "updated_at": "2024-01-01 08:00:00"}])"_s);
-    const QList<ModuleRecord> all = pemo_test::waitFor(m_store.loadRecords());
-    const QList<ModuleRecord> ofA = pemo_test::waitFor(m_store.loadRecords(u"a"_s));
+    const QList<ModuleRecord> all = waitForTask(m_store.loadRecords());
+    const QList<ModuleRecord> ofA = waitForTask(m_store.loadRecords(u"a"_s));
     Clock::setFixedForTesting(std::nullopt);
     // A record without an update time reads "now" and so comes first.
     QCOMPARE(idsOf(all), (QStringList{u"undated"_s, u"new"_s, u"old"_s}));
@@ -184,23 +184,23 @@ void LocalStoreTest::recordsAreNewestFirstAndFilteredByModule()
 void LocalStoreTest::removalsTouchOnlyWhatTheyName()
 {
     store(LocalModuleStore::modulesKey, u"[]"_s);
-    pemo_test::waitFor(m_store.upsertModule(module(u"a"_s, 1)));
-    pemo_test::waitFor(m_store.upsertModule(module(u"b"_s, 2)));
-    pemo_test::waitFor(m_store.upsertRecord(record(u"a1"_s, u"a"_s, 1)));
-    pemo_test::waitFor(m_store.upsertRecord(record(u"a2"_s, u"a"_s, 2)));
-    pemo_test::waitFor(m_store.upsertRecord(record(u"b1"_s, u"b"_s, 3)));
-    pemo_test::waitFor(m_store.upsertRecord(record(u"b2"_s, u"b"_s, 4)));
+    waitForTask(m_store.upsertModule(module(u"a"_s, 1)));
+    waitForTask(m_store.upsertModule(module(u"b"_s, 2)));
+    waitForTask(m_store.upsertRecord(record(u"a1"_s, u"a"_s, 1)));
+    waitForTask(m_store.upsertRecord(record(u"a2"_s, u"a"_s, 2)));
+    waitForTask(m_store.upsertRecord(record(u"b1"_s, u"b"_s, 3)));
+    waitForTask(m_store.upsertRecord(record(u"b2"_s, u"b"_s, 4)));
 
-    pemo_test::waitFor(m_store.deleteRecord(u"b2"_s));
-    QCOMPARE(idsOf(pemo_test::waitFor(m_store.loadRecords())), (QStringList{u"b1"_s, u"a2"_s, u"a1"_s}));
+    waitForTask(m_store.deleteRecord(u"b2"_s));
+    QCOMPARE(idsOf(waitForTask(m_store.loadRecords())), (QStringList{u"b1"_s, u"a2"_s, u"a1"_s}));
 
-    pemo_test::waitFor(m_store.deleteModule(u"a"_s));
-    QCOMPARE(idsOf(pemo_test::waitFor(m_store.loadModules())), QStringList{u"b"_s});
-    QCOMPARE(idsOf(pemo_test::waitFor(m_store.loadRecords())), QStringList{u"b1"_s});
+    waitForTask(m_store.deleteModule(u"a"_s));
+    QCOMPARE(idsOf(waitForTask(m_store.loadModules())), QStringList{u"b"_s});
+    QCOMPARE(idsOf(waitForTask(m_store.loadRecords())), QStringList{u"b1"_s});
 
-    pemo_test::waitFor(m_store.clearModuleRecords(u"b"_s));
-    QVERIFY(pemo_test::waitFor(m_store.loadRecords()).isEmpty());
-    QCOMPARE(idsOf(pemo_test::waitFor(m_store.loadModules())), QStringList{u"b"_s});
+    waitForTask(m_store.clearModuleRecords(u"b"_s));
+    QVERIFY(waitForTask(m_store.loadRecords()).isEmpty());
+    QCOMPARE(idsOf(waitForTask(m_store.loadModules())), QStringList{u"b"_s});
 }
 
 void LocalStoreTest::mergeReplacesAModulesRecordsButKeepsOthers()
@@ -223,6 +223,14 @@ void LocalStoreTest::mergeReplacesAModulesRecordsButKeepsOthers()
     records = LocalModuleStore::loadRecords(std::nullopt);
     QCOMPARE(idsOf(records), (QStringList{u"x1"_s, u"x3"_s, u"y1"_s}));
     QCOMPARE(records.first().status, u"cancelado"_s);
+
+    // A list naming one id twice keeps the later one, in its place.
+    ModuleRecord again = record(u"y1"_s, u"y"_s, 30);
+    again.status = u"en_proceso"_s;
+    LocalModuleStore::mergeRecords({record(u"y1"_s, u"y"_s, 3), record(u"x9"_s, u"x"_s, 1), again}, u"y"_s);
+    records = LocalModuleStore::loadRecords(std::nullopt);
+    QCOMPARE(idsOf(records), (QStringList{u"y1"_s, u"x1"_s, u"x3"_s, u"x9"_s}));
+    QCOMPARE(records.first().status, u"en_proceso"_s);
 }
 
 void LocalStoreTest::unwritableFileIsAClearError()
@@ -232,7 +240,7 @@ void LocalStoreTest::unwritableFileIsAClearError()
     QVERIFY(QDir().mkpath(path));
     PreferencesStore::useFile(path);
     try {
-        pemo_test::waitFor(m_store.loadModules());
+        waitForTask(m_store.loadModules());
         QFAIL("expected an error");
     } catch (const PreferencesError &error) {
         QVERIFY2(QString::fromUtf8(error.what()).contains(path), error.what());

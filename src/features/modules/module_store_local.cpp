@@ -4,6 +4,8 @@
 
 #include "core/platform/preferences_store.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
@@ -129,12 +131,17 @@ void LocalModuleStore::upsertRecord(const ModuleRecord &record)
 void LocalModuleStore::mergeRecords(const QList<ModuleRecord> &received, const std::optional<QString> &moduleId)
 {
     QList<ModuleRecord> records = loadRecords(std::nullopt);
-    if (moduleId)
-        records.removeIf([&](const ModuleRecord &r) { return r.moduleId == *moduleId; });
-    for (const ModuleRecord &record : received) {
-        records.removeIf([&](const ModuleRecord &r) { return r.id == record.id; });
-        records.append(record);
-    }
+    // Each received record drops every local one with its id and is appended; a later received
+    // record with the same id drops an earlier one. Done with a lookup instead of a scan per record.
+    QHash<QString, qsizetype> lastReceived;
+    for (qsizetype i = 0; i < received.size(); ++i)
+        lastReceived.insert(received[i].id, i);
+    records.removeIf([&](const ModuleRecord &r) {
+        return (moduleId && r.moduleId == *moduleId) || lastReceived.contains(r.id);
+    });
+    for (qsizetype i = 0; i < received.size(); ++i)
+        if (lastReceived.value(received[i].id) == i)
+            records.append(received[i]);
     saveRecords(records);
 }
 
