@@ -203,9 +203,16 @@ void AuthScreensTest::loginUnverifiedOpensVerification()
     Window window(new LoginPage);
     type(window.top(), u"loginEmail"_s, u"login-unverified@example.com"_s);
     type(window.top(), u"loginPassword"_s, u"clave-segura-1"_s);
+    const int before = m_service->service().requestCount("POST", "/auth/login");
     child<PemoButton>(window.top(), u"loginButton"_s)->click();
+    // Enter while the first login runs starts a second one; its answer must not open the
+    // verification screen a second time.
+    QTest::keyClick(child<PemoTextField>(window.top(), u"loginPassword"_s)->lineEdit(), Qt::Key_Return);
 
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->service().requestCount("POST", "/auth/login"), before + 2, kWait);
     QTRY_COMPARE_WITH_TIMEOUT(window.stack(), (QStringList{u"loginPage"_s, u"verifyEmailPage"_s}), kWait);
+    QTest::qWait(500); // room for the second answer to arrive
+    QCOMPARE(window.stack(), (QStringList{u"loginPage"_s, u"verifyEmailPage"_s}));
     auto *verify = qobject_cast<VerifyEmailPage *>(window.top());
     QCOMPARE(verify->email(), u"login-unverified@example.com"_s);
     QVERIFY(window.message().isEmpty());

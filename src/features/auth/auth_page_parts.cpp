@@ -1,6 +1,7 @@
 #include "features/auth/auth_page_parts.h"
 
 #include "core/theme/pemo_theme.h"
+#include "core/ui/navigator.h"
 #include "core/ui/text_field.h"
 #include "features/dashboard/dashboard_page.h"
 
@@ -66,6 +67,12 @@ void setPasswordHidden(PemoTextField *field, bool hidden)
     field->setPasswordHidden(hidden);
     field->setEndIcon(hidden ? u"visibility_off"_s : u"visibility"_s,
                       hidden ? u"Mostrar contraseña"_s : u"Ocultar contraseña"_s);
+}
+
+Navigator *navigatorIfOnTop(const QWidget *screen)
+{
+    Navigator *navigator = Navigator::of(screen);
+    return navigator != nullptr && navigator->current() == screen ? navigator : nullptr;
 }
 
 QWidget *createSignedInScreen() { return new DashboardPage; }

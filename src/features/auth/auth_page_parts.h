@@ -7,6 +7,7 @@ class QBoxLayout;
 class QLabel;
 class QSpacerItem;
 class QWidget;
+class Navigator;
 class PemoTextField;
 
 // Pieces shared by the login, sign-up and verification screens.
@@ -42,6 +43,11 @@ PemoTextField *makeInputField(const QString &hint, const QString &objectName, QW
 
 // Hidden input with the eye at its end: crossed out while hidden, plain while shown.
 void setPasswordHidden(PemoTextField *field, bool hidden);
+
+// The navigator of screen while screen is its top screen; null otherwise. A call that ends after
+// its screen was covered (a second login started with Enter, for instance) must not move the
+// stack a second time.
+Navigator *navigatorIfOnTop(const QWidget *screen);
 
 // The workspace, shown once someone is signed in.
 QWidget *createSignedInScreen();

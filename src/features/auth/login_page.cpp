@@ -147,13 +147,13 @@ QCoro::Task<void> LoginPage::login()
         co_await AuthSession::instance().login(email, password);
         if (!self)
             co_return;
-        if (Navigator *navigator = Navigator::of(this))
+        if (Navigator *navigator = auth_parts::navigatorIfOnTop(this))
             navigator->replace(auth_parts::createSignedInScreen());
     } catch (const ApiException &error) {
         if (!self)
             co_return;
         if (error.code == kNotVerifiedCode) {
-            if (Navigator *navigator = Navigator::of(this))
+            if (Navigator *navigator = auth_parts::navigatorIfOnTop(this))
                 navigator->push(new VerifyEmailPage(email, password));
         } else {
             showMessage(this, error.message);

@@ -52,6 +52,8 @@ public:
         PemoTheme::apply(m_title, TextStyle::TitleSmall);
         m_detail = new QLabel(this);
         m_detail->setObjectName(u"logoDetail"_s);
+        // A file name is shown as it is, never read as markup.
+        m_detail->setTextFormat(Qt::PlainText);
         PemoTheme::apply(m_detail, TextStyle::BodySmall, palette.muted);
         m_detail->setMinimumWidth(40);
         m_detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -210,10 +212,9 @@ RegisterPage::RegisterPage(QWidget *parent) : QWidget(parent)
     }
     m_column->addWidget(m_otherType);
     // The gap under the extra field goes with it.
-    auto *otherGap = new QWidget(content);
-    otherGap->setObjectName(u"otherTypeGap"_s);
-    otherGap->setFixedHeight(12);
-    m_column->addWidget(otherGap);
+    m_otherTypeGap = new QWidget(content);
+    m_otherTypeGap->setFixedHeight(12);
+    m_column->addWidget(m_otherTypeGap);
     m_column->addWidget(m_logoPicker);
     m_spacing.add(m_column, 20);
     m_column->addWidget(m_submit);
@@ -266,8 +267,7 @@ void RegisterPage::updateOtherField()
 {
     const bool other = m_businessType->currentText() == auth_rules::otherBusinessType();
     m_otherType->setVisible(other);
-    if (auto *gap = m_column->parentWidget()->findChild<QWidget *>(u"otherTypeGap"_s))
-        gap->setVisible(other);
+    m_otherTypeGap->setVisible(other);
 }
 
 QString RegisterPage::resolvedBusinessType() const
@@ -353,7 +353,7 @@ QCoro::Task<void> RegisterPage::registerAccount()
                     showMessage(this, text);
             }
         }
-        if (Navigator *navigator = Navigator::of(this))
+        if (Navigator *navigator = auth_parts::navigatorIfOnTop(this))
             navigator->replace(new VerifyEmailPage(email, password));
     } catch (const ApiException &error) {
         if (self)

@@ -72,6 +72,7 @@ private:
     PemoTextField *m_businessName = nullptr;
     PemoDropdown *m_businessType = nullptr;
     PemoTextField *m_otherType = nullptr;
+    QWidget *m_otherTypeGap = nullptr;
     register_page_detail::LogoPicker *m_logoPicker = nullptr;
     PemoButton *m_submit = nullptr;
 };

@@ -137,7 +137,7 @@ QCoro::Task<void> VerifyEmailPage::verify()
         co_await AuthSession::instance().verifyEmail(code, m_email);
         if (!self)
             co_return;
-        if (Navigator *navigator = Navigator::of(this))
+        if (Navigator *navigator = auth_parts::navigatorIfOnTop(this))
             navigator->pushAndClear(auth_parts::createSignedInScreen());
     } catch (const ApiException &error) {
         if (self)
@@ -164,7 +164,7 @@ QCoro::Task<void> VerifyEmailPage::loginAfterLink()
         co_await AuthSession::instance().login(m_email, m_password);
         if (!self)
             co_return;
-        if (Navigator *navigator = Navigator::of(this))
+        if (Navigator *navigator = auth_parts::navigatorIfOnTop(this))
             navigator->pushAndClear(auth_parts::createSignedInScreen());
     } catch (const ApiException &error) {
         if (self) {
