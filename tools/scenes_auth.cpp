@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QScrollArea>
 
 using namespace Qt::StringLiterals;
 
@@ -63,6 +64,15 @@ void type(QWidget *screen, const QString &field, const QString &text)
 {
     if (auto *f = find<PemoTextField>(screen, field))
         f->setText(text);
+}
+
+// Scrolls every scrolling area around w so that w shows.
+void scrollIntoView(QWidget *w)
+{
+    for (QWidget *p = w->parentWidget(); p != nullptr; p = p->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(p); scroll != nullptr && scroll->isVisible())
+            scroll->ensureWidgetVisible(w, 0, 24);
+    }
 }
 
 QWidget *showLogin(SnapshotContext &c)
@@ -133,6 +143,10 @@ const SnapshotRegistrar registrar{{
          if (auto *pick = find<PemoButton>(page, u"logoPickButton"_s))
              pick->click();
          co_await c.settle(400);
+         // Scrolled to the end, where the logo box and the submit button are.
+         if (auto *submit = find<PemoButton>(page, u"registerButton"_s))
+             scrollIntoView(submit);
+         co_await c.settle();
      }},
     {u"auth-register-validation"_s,
      [](SnapshotContext &c) -> QCoro::Task<void> {
