@@ -279,12 +279,50 @@ private Q_SLOTS:
                 verb = button;
         }
         QCOMPARE(texts, (QStringList{u"Cancelar"_s, u"Eliminar"_s}));
+        // A one-line message leaves the action row whole inside the dialog.
+        QVERIFY(dialog->rect().contains(QRect(verb->mapTo(dialog, QPoint(0, 0)), verb->size())));
         QTest::mouseClick(verb, Qt::LeftButton);
         QCOMPARE(QCoro::waitFor(std::move(confirmed)), true);
 
         auto dismissed = confirmDialog(window.get(), u"Eliminar"_s, u"¿Seguro?"_s, u"Eliminar"_s);
         QTest::mouseClick(ModalLayer::topDialog(window.get())->parentWidget(), Qt::LeftButton, {}, QPoint(3, 3));
         QCOMPARE(QCoro::waitFor(std::move(dismissed)), false);
+    }
+
+    // Enter clicks the focused button; elsewhere it clicks the default (filled) action, unless
+    // that is busy. Tab stays inside the dialog.
+    void dialogKeyboard()
+    {
+        auto window = makeWindow(1000, 700);
+        auto *dialog = new DialogFrame(u"Nuevo estado"_s);
+        auto *field = new PemoTextField(u"Nombre"_s);
+        dialog->addBodyWidget(field);
+        PemoButton *cancel = dialog->addCancelAction();
+        PemoButton *save = dialog->addAction(PemoButton::Kind::Filled, u"Guardar"_s);
+        QCOMPARE(dialog->defaultAction(), save);
+        QSignalSpy saves(save, &QAbstractButton::clicked);
+        auto result = ModalLayer::open(window.get(), dialog);
+        QApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), field->lineEdit());
+
+        save->setBusy(true);
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        QCOMPARE(saves.count(), 0);
+        save->setBusy(false);
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        QCOMPARE(saves.count(), 1);
+
+        QList<QWidget *> visited;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget();
+        }
+        QCOMPARE(visited, (QList<QWidget *>{cancel, save, dialog->closeButton(), field->lineEdit()}));
+
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Enter);
+        QCOMPARE(saves.count(), 1);
+        QCOMPARE(QCoro::waitFor(std::move(result)), std::optional<QVariant>());
     }
 
     // --- Notices and busy states -----------------------------------------------------------

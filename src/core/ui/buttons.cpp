@@ -5,6 +5,7 @@
 #include "core/ui/icons.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -12,6 +13,17 @@
 namespace {
 constexpr int glyphSize = 20;
 constexpr int iconGap = 8;
+
+// Enter and Return click a focused button, like Space; true when the key was used.
+bool clickOnEnter(QAbstractButton *button, QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    if (!event->isAutoRepeat())
+        button->click();
+    event->accept();
+    return true;
+}
 
 int horizontalPadding(PemoButton::Kind kind)
 {
@@ -179,6 +191,12 @@ void PemoButton::paintEvent(QPaintEvent *)
                fm.elidedText(text(), Qt::ElideRight, static_cast<int>(textRect.width())));
 }
 
+void PemoButton::keyPressEvent(QKeyEvent *event)
+{
+    if (!clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
+}
+
 void PemoButton::enterEvent(QEnterEvent *event)
 {
     m_hovered = true;
@@ -274,6 +292,12 @@ void PemoIconButton::paintEvent(QPaintEvent *)
         fg.setAlphaF(0.38f);
     const QRectF glyph(r.center().x() - m_iconSize / 2.0, r.center().y() - m_iconSize / 2.0, m_iconSize, m_iconSize);
     paintPemoIcon(p, glyph, m_iconName, fg);
+}
+
+void PemoIconButton::keyPressEvent(QKeyEvent *event)
+{
+    if (!clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void PemoIconButton::enterEvent(QEnterEvent *event)

@@ -9,6 +9,7 @@ class QVariantAnimation;
 // Filled, outlined and text buttons of the theme: radius 15, label weight 800, heights 52 (filled)
 // and 50 (outlined). setMinimumHeight() overrides the height (the larger account buttons).
 // While busy the button is disabled and shows a small busy circle in place of its label.
+// Space and Enter click a focused button.
 class PemoButton final : public QAbstractButton
 {
     Q_OBJECT
@@ -41,6 +42,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -74,6 +76,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
 

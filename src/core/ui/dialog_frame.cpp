@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -16,13 +17,21 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The body takes whatever height the dialog has left after the title and the actions; the
-// dialog's own height comes from preferredHeight(), so the scroll area asks for little.
+// dialog's own height comes from preferredHeight(), so the scroll area asks for little: at most
+// 40, and no more than its content, so that a one-line body does not push the actions out.
 class BodyScroll final : public QScrollArea
 {
 public:
     using QScrollArea::QScrollArea;
-    QSize sizeHint() const override { return {200, 40}; }
-    QSize minimumSizeHint() const override { return {100, 40}; }
+    QSize sizeHint() const override { return {200, minimumHeight()}; }
+    QSize minimumSizeHint() const override { return {100, minimumHeight()}; }
+
+private:
+    int minimumHeight() const
+    {
+        const QWidget *content = widget();
+        return content ? std::min(40, content->sizeHint().height()) : 0;
+    }
 };
 
 } // namespace
@@ -51,6 +60,8 @@ DialogFrame::DialogFrame(const QString &title, int maximumWidth, QWidget *parent
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Focus goes to the body's own widgets; the scroll area follows them and takes no Tab stop.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_bodyWidget = new QWidget;
     m_bodyWidget->setAutoFillBackground(false);
     m_body = new QVBoxLayout(m_bodyWidget);
@@ -113,7 +124,26 @@ PemoButton *DialogFrame::addAction(PemoButton::Kind kind, const QString &text, c
 {
     auto *button = new PemoButton(kind, text, iconName, m_actionsWidget);
     addActionWidget(button);
+    if (kind == PemoButton::Kind::Filled)
+        m_default = button;
     return button;
+}
+
+void DialogFrame::setDefaultAction(PemoButton *button)
+{
+    m_default = button;
+}
+
+void DialogFrame::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // A busy or disabled default action ignores the key, as it ignores clicks.
+        if (m_default && m_default->isVisibleTo(this))
+            m_default->click();
+        event->accept();
+        return;
+    }
+    PemoDialog::keyPressEvent(event);
 }
 
 void DialogFrame::addActionWidget(QWidget *widget)
@@ -137,7 +167,9 @@ int DialogFrame::preferredHeight(int width) const
     const int titleWidth = inner - (m_close->isVisible() ? m_close->sizeHint().width() + 12 : 0);
     h += std::max(m_title->heightForWidth(titleWidth), m_close->isVisible() ? m_close->sizeHint().height() : 0);
     h += m_outer->spacing();
-    h += m_bodyWidget->hasHeightForWidth() ? m_bodyWidget->heightForWidth(inner) : m_bodyWidget->sizeHint().height();
+    const int body = m_bodyWidget->hasHeightForWidth() ? m_bodyWidget->heightForWidth(inner)
+                                                       : m_bodyWidget->sizeHint().height();
+    h += std::max(body, m_scroll->minimumSizeHint().height());
     if (!m_actionsWidget->isHidden())
         h += m_outer->spacing() + m_actionsWidget->sizeHint().height();
     return h;

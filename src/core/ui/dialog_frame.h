@@ -3,6 +3,7 @@
 #include "core/ui/buttons.h"
 #include "core/ui/modal_layer.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <QCoroTask>
@@ -38,17 +39,23 @@ public:
     // Removes every widget of the body (for dialogs that rebuild their content).
     void clearBody();
 
-    // Adds a button to the action row, left to right.
+    // Adds a button to the action row, left to right. A filled button becomes the default action.
     PemoButton *addAction(PemoButton::Kind kind, const QString &text, const QString &iconName = {});
     void addActionWidget(QWidget *widget);
     QHBoxLayout *actionsLayout() const { return m_actions; }
     // "Cancelar" as a text button that dismisses the dialog.
     PemoButton *addCancelAction(const QString &text = QStringLiteral("Cancelar"));
+    // The button that Enter clicks when the focused widget does not use Enter itself (a
+    // single-line field, a switch, the dialog itself); null for none. So a field's
+    // returnPressed need not be connected to the same action.
+    void setDefaultAction(PemoButton *button);
+    PemoButton *defaultAction() const { return m_default; }
 
     int preferredHeight(int width) const override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void applyWindowWidth(int width);
 
 private:
@@ -60,6 +67,7 @@ private:
     QWidget *m_actionsWidget = nullptr;
     QHBoxLayout *m_actions = nullptr;
     QVBoxLayout *m_outer = nullptr;
+    QPointer<PemoButton> m_default;
     bool m_titleFontPinned = false;
 };
 

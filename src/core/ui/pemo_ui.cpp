@@ -39,6 +39,9 @@ ResponsiveContent::ResponsiveContent(int maximumWidth, QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No Tab stop of its own: it scrolls to the focused child, and keys its children leave
+    // (Page Up/Down) still reach it.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(m_scroll);
 
     m_canvas = new QWidget;
@@ -393,9 +396,14 @@ void PemoCard::leaveEvent(QEvent *event)
 void PemoCard::keyPressEvent(QKeyEvent *event)
 {
     if (m_onTap && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+        event->accept();
+        if (event->isAutoRepeat())
+            return;
+        QPointer<PemoCard> self(this);
         auto action = m_onTap;
         Q_EMIT tapped();
-        action();
+        if (self && action)
+            action();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -422,16 +422,6 @@ public:
         return QTime(hour, m_minute->value());
     }
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            done(time());
-            return;
-        }
-        DialogFrame::keyPressEvent(event);
-    }
-
 private:
     bool m_use24;
     NumberColumn *m_hour = nullptr;
