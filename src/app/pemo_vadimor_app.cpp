@@ -29,12 +29,6 @@ PemoVadimorApp::PemoVadimorApp(QWidget *parent)
 
 PemoVadimorApp::~PemoVadimorApp() = default;
 
-void PemoVadimorApp::loadFonts()
-{
-    // Installing the theme loads the fonts; the family falls back to the system's when missing.
-    pemoFontFamily();
-}
-
 bool PemoVadimorApp::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_firstScreen && event->type() == QEvent::Paint && !m_painted) {

@@ -17,10 +17,6 @@ public:
 
     Navigator *navigator() const { return m_navigator; }
 
-    // Loads Roboto and the Material Icons font from the installed packages; the system font
-    // stands in for a font that is missing.
-    static void loadFonts();
-
 Q_SIGNALS:
     // The first screen has been painted once.
     void firstScreenPainted();
