@@ -45,7 +45,7 @@ public:
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
-        co_return ChosenImage{u"logo-salon-aurora.png"_s, bytes};
+        co_return ChosenImage{u"logotipo-salon-jardin-aurora-version-final-2024.png"_s, bytes};
     }
 };
 

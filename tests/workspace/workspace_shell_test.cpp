@@ -120,11 +120,12 @@ void WorkspaceShellTest::sidebarFrom940DrawerBelow()
     QVERIFY(!sidebar->isVisible());
     QCOMPARE(page->topBarTitle(), u"Panel"_s);
 
-    // The drawer opens from the top bar; choosing an entry closes it and shows the section.
+    // The drawer opens from the top bar; choosing an entry (here with Return) closes it and
+    // shows the section.
     page->findChild<QAbstractButton *>(u"menuButton"_s)->click();
     QVERIFY(page->isDrawerOpen());
     auto *drawer = page->findChild<QWidget *>(u"drawer"_s);
-    menuEntry(drawer, u"Configuración"_s)->click();
+    QTest::keyClick(menuEntry(drawer, u"Configuración"_s), Qt::Key_Return);
     QVERIFY(!page->isDrawerOpen());
     QCOMPARE(page->topBarTitle(), u"Configuración"_s);
     QCOMPARE(page->currentSection()->objectName(), u"Configuración-3"_s);

@@ -67,6 +67,17 @@ public:
     QSize minimumSizeHint() const override { return {120, 48}; }
 
 protected:
+    // Return and Enter choose the entry too, not only Space.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+            event->accept();
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         const PemoPalette &palette = PemoTheme::light();
@@ -112,7 +123,9 @@ QWidget *makeBrand(QWidget *parent)
     tile->setAlignment(Qt::AlignCenter);
     tile->setFixedSize(42, 42);
     tile->setFont(PemoTheme::font(TextStyle::TitleLarge, 20));
-    tile->setStyleSheet(u"background: #EAEFFC; color: #3157D5; border-radius: 12px;"_s);
+    const PemoPalette &palette = PemoTheme::light();
+    tile->setStyleSheet(u"background: %1; color: %2; border-radius: 12px;"_s.arg(palette.accentSoft.name(),
+                                                                                  palette.accent.name()));
     row->addWidget(tile);
 
     auto *names = new QVBoxLayout;
@@ -122,7 +135,7 @@ QWidget *makeBrand(QWidget *parent)
     name->setStyleSheet(u"color: #FFFFFF;"_s);
     auto *sub = new QLabel(u"Vadimor"_s, brand);
     sub->setFont(PemoTheme::font(TextStyle::BodySmall, 13));
-    sub->setStyleSheet(u"color: #8A96AD;"_s);
+    sub->setStyleSheet(u"color: %1;"_s.arg(shellMuted.name()));
     names->addWidget(name);
     names->addWidget(sub);
     row->addLayout(names, 1);
@@ -136,7 +149,7 @@ QLabel *makeHeading(const QString &text, QWidget *parent)
     QFont font = PemoTheme::font(TextStyle::LabelMedium, 11);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.6);
     heading->setFont(font);
-    heading->setStyleSheet(u"color: #8A96AD;"_s);
+    heading->setStyleSheet(u"color: %1;"_s.arg(shellMuted.name()));
     heading->setContentsMargins(8, 14, 0, 4);
     return heading;
 }
@@ -152,7 +165,7 @@ public:
     {
         setAttribute(Qt::WA_StyledBackground);
         setObjectName(u"shellMenu"_s);
-        setStyleSheet(u"#shellMenu { background: #0E1628; }"_s);
+        setStyleSheet(u"#shellMenu { background: %1; }"_s.arg(shellBackground.name()));
 
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(18, 22, 18, 18);
@@ -330,7 +343,7 @@ DashboardPage::DashboardPage(QWidget *parent) : QWidget(parent)
     m_topBar = new QWidget(main);
     m_topBar->setObjectName(u"topBar"_s);
     m_topBar->setAttribute(Qt::WA_StyledBackground);
-    m_topBar->setStyleSheet(u"#topBar { background: #F5F7FA; }"_s);
+    m_topBar->setStyleSheet(u"#topBar { background: %1; }"_s.arg(PemoTheme::light().page.name()));
     m_topBar->setFixedHeight(60);
     auto *barRow = new QHBoxLayout(m_topBar);
     barRow->setContentsMargins(8, 0, 8, 0);
