@@ -329,8 +329,8 @@ void PemoTextField::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::TextAntialiasing);
 
     const bool focused = editorHasFocus();
-    const qreal bw = m_error ? (focused ? PemoTheme::focusedBorderWidth : 1.0)
-                             : (focused ? PemoTheme::focusedBorderWidth : 1.0);
+    // The error border stays 1 wide while focused; only the accent border is thicker.
+    const qreal bw = focused && !m_error ? PemoTheme::focusedBorderWidth : 1.0;
     const QColor border = m_error ? pal.error : focused ? pal.accent : pal.line;
     const QRectF box = QRectF(boxRect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
     p.setPen(QPen(border, bw));
