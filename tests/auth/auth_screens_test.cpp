@@ -183,6 +183,9 @@ void AuthScreensTest::loginRefusedKeepsFields()
     m_service->createVerifiedAccount(u"login-refused@example.com"_s, u"clave-segura-1"_s);
     Window window(new LoginPage);
     auto *page = qobject_cast<LoginPage *>(window.top());
+    // Typing can start at once: the screen opens with the e-mail field focused.
+    window.widget->activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), child<PemoTextField>(page, u"loginEmail"_s)->lineEdit());
     type(page, u"loginEmail"_s, u"login-refused@example.com"_s);
     type(page, u"loginPassword"_s, u"otra-clave"_s);
     child<PemoButton>(page, u"loginButton"_s)->click();

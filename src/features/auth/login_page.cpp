@@ -79,6 +79,8 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
     m_column->addWidget(signUpLine);
 
     setTabOrder(m_email->lineEdit(), m_password->lineEdit());
+    // The screen hands its focus to the e-mail field, so typing can start at once.
+    setFocusProxy(m_email->lineEdit());
 
     connect(m_email, &PemoTextField::returnPressed, this, [this] { m_password->lineEdit()->setFocus(); });
     // Enter works while busy too: it starts another login, as the button would if it could.

@@ -179,6 +179,7 @@ RegisterPage::RegisterPage(QWidget *parent) : QWidget(parent)
 
     m_fullName = auth_parts::makeInputField(u"Tu nombre"_s, u"registerFullName"_s, content);
     m_email = auth_parts::makeInputField(u"Correo electrónico"_s, u"registerEmail"_s, content);
+    setFocusProxy(m_fullName->lineEdit());
     m_email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     m_password = auth_parts::makeInputField(u"Contraseña"_s, u"registerPassword"_s, content);
     auth_parts::setPasswordHidden(m_password, m_passwordHidden);

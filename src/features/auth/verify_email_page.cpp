@@ -41,6 +41,7 @@ VerifyEmailPage::VerifyEmailPage(const QString &email, const QString &password, 
     m_code = auth_parts::makeInputField(u"000000"_s, u"verifyCode"_s, content);
     m_code->setMaxLength(auth_rules::verificationCodeLength);
     QLineEdit *codeEdit = m_code->lineEdit();
+    setFocusProxy(codeEdit);
     codeEdit->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhNoPredictiveText);
     codeEdit->setAlignment(Qt::AlignCenter);
     // Balances the spacing after the last digit, so the digits sit in the middle.
