@@ -245,6 +245,12 @@ void ApiClientTest::answers_data()
         << QByteArray("{\"message\": \"Datos no válidos\", \"code\": \"pemo_invalid\"}") << u"api"_s
         << u"Datos no válidos"_s << u"pemo_invalid"_s
         << QByteArray("{\"message\": \"Datos no válidos\", \"code\": \"pemo_invalid\"}");
+    // Qt files 400 under another error family than the other refusals.
+    QTest::newRow("400 message and code")
+        << u"POST"_s << QString() << false << 400
+        << QByteArray("{\"message\": \"Falta el dato obligatorio: correo.\", \"code\": \"pemo_missing_field\"}")
+        << u"api"_s << u"Falta el dato obligatorio: correo."_s << u"pemo_missing_field"_s
+        << QByteArray("{\"message\": \"Falta el dato obligatorio: correo.\", \"code\": \"pemo_missing_field\"}");
     QTest::newRow("401 empty message") << u"GET"_s << u"tok-1"_s << false << 401
                                        << QByteArray("{\"message\": \"\", \"code\": null}") << u"api"_s
                                        << QString() << QString()

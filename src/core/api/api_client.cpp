@@ -63,11 +63,14 @@ QUrl checkedUrl(const QString &baseUrl, const QString &path)
 }
 
 // True when the reply carries an HTTP answer whose status decides the outcome, as opposed to a
-// fault of the transport. Qt reports 4xx/5xx answers as content and server errors.
+// fault of the transport. Qt reports 4xx/5xx answers as content and server errors, except 400
+// and 418 (an invalid operation) and 407 (proxy authentication).
 bool isHttpAnswer(QNetworkReply::NetworkError error)
 {
     const int e = static_cast<int>(error);
-    return error == QNetworkReply::NoError || (e >= 201 && e <= 299) || (e >= 401 && e <= 499);
+    return error == QNetworkReply::NoError || (e >= 201 && e <= 299) || (e >= 401 && e <= 499)
+        || error == QNetworkReply::ProtocolInvalidOperationError
+        || error == QNetworkReply::ProxyAuthenticationRequiredError;
 }
 
 bool isConnectionFailure(QNetworkReply::NetworkError error)
