@@ -174,6 +174,31 @@ std::string percentEncode(std::string_view text)
     return out;
 }
 
+// The path as sent, still percent-encoded, without its query.
+std::string_view rawPath(const httplib::Request &req)
+{
+    const std::string_view target = req.target;
+    return target.substr(0, target.find('?'));
+}
+
+// The raw path for a log line: control bytes written as %XX, so that a request cannot forge or
+// garble log lines.
+std::string loggablePath(const httplib::Request &req)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : rawPath(req)) {
+        if (c < 0x20 || c == 0x7f) {
+            out.push_back('%');
+            out.push_back(digits[c >> 4]);
+            out.push_back(digits[c & 0x0f]);
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out;
+}
+
 // ---- JSON members ---------------------------------------------------------------------------
 
 const Json *member(const Json &object, std::string_view key)
@@ -603,12 +628,14 @@ void Service::start()
     // connection can hold a worker, so stop() returns at once.
     server.set_keep_alive_max_count(1);
     auto handler = [&d](const httplib::Request &req, httplib::Response &res) { d.handle(req, res); };
-    server.Get(".*", handler);
-    server.Post(".*", handler);
-    server.Put(".*", handler);
-    server.Delete(".*", handler);
-    server.Patch(".*", handler);
-    server.Options(".*", handler);
+    // Every path goes to handle(), including decoded paths with line breaks, which "." skips.
+    const char *const anyPath = "[\\s\\S]*";
+    server.Get(anyPath, handler);
+    server.Post(anyPath, handler);
+    server.Put(anyPath, handler);
+    server.Delete(anyPath, handler);
+    server.Patch(anyPath, handler);
+    server.Options(anyPath, handler);
     // Refusals of the HTTP layer itself (413, malformed requests) get the same JSON shape.
     server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
         if (!res.body.empty())
@@ -721,7 +748,7 @@ void Service::Impl::log(const httplib::Request &req, const httplib::Response &re
         return;
     // Method, path without its query (which may carry a link token) and status; never bodies or headers.
     std::ostringstream line;
-    line << req.method << ' ' << req.path << ' ' << res.status << '\n';
+    line << req.method << ' ' << loggablePath(req) << ' ' << res.status << '\n';
     std::clog << line.str() << std::flush;
 }
 
@@ -733,13 +760,12 @@ void Service::Impl::handle(const httplib::Request &req, httplib::Response &res)
     };
     try {
         // Work on the raw target so that an encoded "/" inside an id stays inside its segment.
-        const std::string_view target = req.target;
-        const std::string_view rawPath = target.substr(0, target.find('?'));
-        if (rawPath.substr(0, kBasePath.size()) != kBasePath
-            || (rawPath.size() > kBasePath.size() && rawPath[kBasePath.size()] != '/'))
+        const std::string_view path = rawPath(req);
+        if (path.substr(0, kBasePath.size()) != kBasePath
+            || (path.size() > kBasePath.size() && path[kBasePath.size()] != '/'))
             throw notFound("La ruta solicitada no existe.");
         std::vector<std::string> segments;
-        std::string_view rest = rawPath.substr(kBasePath.size());
+        std::string_view rest = path.substr(kBasePath.size());
         {
             // Counted as sent, still percent-encoded, so that tests can check a client's encoding.
             std::lock_guard lock(requestsMutex);
@@ -774,7 +800,7 @@ void Service::Impl::handle(const httplib::Request &req, httplib::Response &res)
     } catch (const Json::exception &) {
         answer(400, Json{{"code", "pemo_invalid_json"}, {"message", "El contenido de la solicitud no es válido."}});
     } catch (const std::exception &error) {
-        std::cerr << "pemo-service: internal error on " << req.method << ' ' << req.path << ": " << error.what() << '\n';
+        std::cerr << "pemo-service: internal error on " << req.method << ' ' << loggablePath(req) << ": " << error.what() << '\n';
         answer(500, Json{{"code", "pemo_internal_error"}, {"message", "Ocurrió un error en el servidor. Inténtalo de nuevo."}});
     }
 }

@@ -274,11 +274,11 @@ void ServiceApiTest::builderContract()
     QCOMPARE(ids(reply.body["items"]), QStringList({u"record_1"_s, u"record_2"_s, u"srv-3"_s}));
     QCOMPARE(text(reply.body["items"][0]["values"]["name"]), u"nuevo"_s);
 
-    // Ids with quotes and encoded slashes are plain ids.
-    const std::string odd = "a/b'\"; DROP TABLE records;--";
-    QCOMPARE(callJson(*s.service, "PUT", "/builder/records/a%2Fb'%22%3B%20DROP%20TABLE%20records%3B--",
+    // Ids with quotes, encoded slashes and line breaks are plain ids.
+    const std::string odd = "a/b'\"; DROP TABLE records;--\nx";
+    QCOMPARE(callJson(*s.service, "PUT", "/builder/records/a%2Fb'%22%3B%20DROP%20TABLE%20records%3B--%0Ax",
                       recordJson(odd, "dates", "2024-05-10T10:00:00.000"), token).status, 201);
-    reply = call(*s.service, "GET", "/builder/records/a%2Fb'%22%3B%20DROP%20TABLE%20records%3B--", {}, token);
+    reply = call(*s.service, "GET", "/builder/records/a%2Fb'%22%3B%20DROP%20TABLE%20records%3B--%0Ax", {}, token);
     QCOMPARE(text(reply.body["item"]["id"]), text(odd));
 
     // Deletes: one record, a module's records, a module with its records.
