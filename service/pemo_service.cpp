@@ -19,6 +19,7 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -472,7 +473,8 @@ struct Service::Impl
     int port = 0;
     std::string baseUrl;
     mutable std::mutex requestsMutex;
-    std::vector<std::pair<std::string, std::string>> requests;
+    // How often each method and raw path was asked for: grows with distinct paths, not with traffic.
+    std::map<std::pair<std::string, std::string>, int> requests;
     std::atomic<std::uint64_t> outboxSequence{0};
     Account demo;
     std::once_flag dummyHashOnce;
@@ -735,9 +737,11 @@ Account Service::demoAccount() const { return m_impl->demo; }
 int Service::requestCount(const std::string &method, const std::string &pathPrefix) const
 {
     std::lock_guard lock(m_impl->requestsMutex);
-    return int(std::count_if(m_impl->requests.begin(), m_impl->requests.end(), [&](const auto &entry) {
-        return entry.first == method && entry.second.rfind(pathPrefix, 0) == 0;
-    }));
+    int count = 0;
+    for (const auto &[request, times] : m_impl->requests)
+        if (request.first == method && request.second.rfind(pathPrefix, 0) == 0)
+            count += times;
+    return count;
 }
 
 // ---- request handling -----------------------------------------------------------------------
@@ -769,7 +773,7 @@ void Service::Impl::handle(const httplib::Request &req, httplib::Response &res)
         {
             // Counted as sent, still percent-encoded, so that tests can check a client's encoding.
             std::lock_guard lock(requestsMutex);
-            requests.emplace_back(req.method == "HEAD" ? std::string("GET") : req.method, std::string(rest));
+            ++requests[{req.method == "HEAD" ? std::string("GET") : req.method, std::string(rest)}];
         }
         while (!rest.empty()) {
             rest.remove_prefix(1); // the "/"
