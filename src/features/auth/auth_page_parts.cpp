@@ -1,4 +1,8 @@
 #include "features/auth/auth_page_parts.h"
+#include <QVBoxLayout>
+#include <QResizeEvent>
+#include "features/auth/auth_rules.h"
+#include "features/auth/auth_layout.h"
 
 #include "core/theme/pemo_theme.h"
 #include "core/ui/navigator.h"
@@ -78,3 +82,34 @@ Navigator *navigatorIfOnTop(const QWidget *screen)
 QWidget *createSignedInScreen() { return new DashboardPage; }
 
 } // namespace auth_parts
+
+AuthScreen::AuthScreen(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+void AuthScreen::setContent(QWidget *content, const QString &background)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_layout = new AuthLayout(content, background, this);
+    outer->addWidget(m_layout);
+    updateCompact(width());
+}
+
+void AuthScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_layout)
+        updateCompact(event->size().width());
+}
+
+void AuthScreen::updateCompact(int width)
+{
+    const bool compact = auth_rules::isCompact(width);
+    if (m_compact == compact)
+        return;
+    m_compact = compact;
+    applyCompact(compact);
+}
+

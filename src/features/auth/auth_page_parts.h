@@ -2,11 +2,14 @@
 
 #include <QList>
 #include <QString>
+#include <QWidget>
 
+#include <optional>
+
+class AuthLayout;
 class QBoxLayout;
 class QLabel;
 class QSpacerItem;
-class QWidget;
 class Navigator;
 class PemoTextField;
 
@@ -53,3 +56,32 @@ Navigator *navigatorIfOnTop(const QWidget *screen);
 QWidget *createSignedInScreen();
 
 } // namespace auth_parts
+
+// Base of the login, sign-up and verification screens: the screen's column inside an AuthLayout,
+// and a compact mode that follows the screen's width.
+class AuthScreen : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AuthScreen)
+
+public:
+    AuthLayout *authLayout() const { return m_layout; }
+
+protected:
+    explicit AuthScreen(QWidget *parent = nullptr);
+
+    // Frames the finished column with the given background picture and applies the compact mode
+    // of the current width. Called once, at the end of the subclass's constructor.
+    void setContent(QWidget *content, const QString &background);
+    // Called whenever the compact mode changes, and once from setContent().
+    virtual void applyCompact(bool compact) = 0;
+
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void updateCompact(int width);
+
+    AuthLayout *m_layout = nullptr;
+    std::optional<bool> m_compact;
+};
+

@@ -26,7 +26,7 @@ namespace {
 const QString kNotVerifiedCode = u"pemo_email_not_verified"_s;
 }
 
-LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
+LoginPage::LoginPage(QWidget *parent) : AuthScreen(parent)
 {
     setObjectName(u"loginPage"_s);
 
@@ -94,27 +94,13 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
             navigator->push(new RegisterPage);
     });
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_layout = new AuthLayout(content, QString::fromUtf16(auth_rules::loginBackground), this);
-    outer->addWidget(m_layout);
-    m_compact = !auth_rules::isCompact(width());
-    applyCompact(!m_compact);
+    setContent(content, QString::fromUtf16(auth_rules::loginBackground));
 }
 
 LoginPage::~LoginPage() = default;
 
-void LoginPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    applyCompact(auth_rules::isCompact(event->size().width()));
-}
-
 void LoginPage::applyCompact(bool compact)
 {
-    if (compact == m_compact)
-        return;
-    m_compact = compact;
     m_brand->setCompact(compact);
     auth_parts::setTitleCompact(m_title, compact);
     m_spacing.apply(compact);

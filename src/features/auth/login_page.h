@@ -5,7 +5,6 @@
 #include <QCoroTask>
 #include <QWidget>
 
-class AuthLayout;
 class PemoAuthBrand;
 class PemoButton;
 class PemoTextField;
@@ -14,7 +13,7 @@ class QVBoxLayout;
 
 // The first screen of every run: e-mail and password, then the workspace. An account whose
 // e-mail is not verified yet goes to the verification screen; a new user goes to sign-up.
-class LoginPage final : public QWidget
+class LoginPage final : public AuthScreen
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LoginPage)
@@ -24,22 +23,16 @@ public:
     ~LoginPage() override;
 
     bool isBusy() const { return m_busy; }
-    AuthLayout *authLayout() const { return m_layout; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QCoro::Task<void> login();
     void setBusy(bool busy);
     void togglePasswordHidden();
-    void applyCompact(bool compact);
+    void applyCompact(bool compact) override;
 
     bool m_busy = false;
     bool m_passwordHidden = true;
-    bool m_compact = false;
 
-    AuthLayout *m_layout = nullptr;
     QVBoxLayout *m_column = nullptr;
     auth_parts::ColumnSpacing m_spacing;
     PemoAuthBrand *m_brand = nullptr;

@@ -162,7 +162,7 @@ private:
 
 using register_page_detail::LogoPicker;
 
-RegisterPage::RegisterPage(QWidget *parent) : QWidget(parent)
+RegisterPage::RegisterPage(QWidget *parent) : AuthScreen(parent)
 {
     setObjectName(u"registerPage"_s);
 
@@ -237,28 +237,14 @@ RegisterPage::RegisterPage(QWidget *parent) : QWidget(parent)
     connect(m_logoPicker->removeButton, &PemoIconButton::clicked, this, &RegisterPage::removeLogo);
     connect(m_submit, &PemoButton::clicked, this, [this] { registerAccount(); });
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_layout = new AuthLayout(content, QString::fromUtf16(auth_rules::registerBackground), this);
-    outer->addWidget(m_layout);
     updateOtherField();
-    m_compact = !auth_rules::isCompact(width());
-    applyCompact(!m_compact);
+    setContent(content, QString::fromUtf16(auth_rules::registerBackground));
 }
 
 RegisterPage::~RegisterPage() = default;
 
-void RegisterPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    applyCompact(auth_rules::isCompact(event->size().width()));
-}
-
 void RegisterPage::applyCompact(bool compact)
 {
-    if (compact == m_compact)
-        return;
-    m_compact = compact;
     m_brand->setCompact(compact);
     auth_parts::setTitleCompact(m_title, compact);
     m_spacing.apply(compact);

@@ -9,7 +9,6 @@
 
 #include <optional>
 
-class AuthLayout;
 class PemoAuthBrand;
 class PemoButton;
 class PemoDropdown;
@@ -24,7 +23,7 @@ class LogoPicker;
 
 // Sign-up: the owner, the business and an optional logo. Pushed over the login screen; on
 // success it makes way for the e-mail verification screen.
-class RegisterPage final : public QWidget
+class RegisterPage final : public AuthScreen
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RegisterPage)
@@ -40,26 +39,21 @@ public:
     QString logoFileName() const { return m_logoFileName.value_or(QString()); }
     QString logoMimeType() const { return m_logoMimeType.value_or(QString()); }
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     QCoro::Task<void> registerAccount();
     QCoro::Task<void> pickLogo();
     void removeLogo();
     void setBusy(bool busy);
-    void applyCompact(bool compact);
+    void applyCompact(bool compact) override;
     void updateOtherField();
 
     bool m_busy = false;
     bool m_passwordHidden = true;
     bool m_confirmationHidden = true;
-    bool m_compact = false;
     std::optional<QByteArray> m_logoBytes;
     std::optional<QString> m_logoFileName;
     std::optional<QString> m_logoMimeType;
 
-    AuthLayout *m_layout = nullptr;
     QVBoxLayout *m_column = nullptr;
     auth_parts::ColumnSpacing m_spacing;
     PemoIconButton *m_back = nullptr;

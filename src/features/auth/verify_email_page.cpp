@@ -22,7 +22,7 @@
 using namespace Qt::StringLiterals;
 
 VerifyEmailPage::VerifyEmailPage(const QString &email, const QString &password, QWidget *parent)
-    : QWidget(parent), m_email(email), m_password(password)
+    : AuthScreen(parent), m_email(email), m_password(password)
 {
     setObjectName(u"verifyEmailPage"_s);
     const auto &palette = PemoTheme::light();
@@ -80,27 +80,13 @@ VerifyEmailPage::VerifyEmailPage(const QString &email, const QString &password, 
     connect(m_link, &PemoButton::clicked, this, [this] { loginAfterLink(); });
     connect(m_resend, &PemoButton::clicked, this, [this] { resend(); });
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_layout = new AuthLayout(content, QString::fromUtf16(auth_rules::loginBackground), this);
-    outer->addWidget(m_layout);
-    m_compact = !auth_rules::isCompact(width());
-    applyCompact(!m_compact);
+    setContent(content, QString::fromUtf16(auth_rules::loginBackground));
 }
 
 VerifyEmailPage::~VerifyEmailPage() = default;
 
-void VerifyEmailPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    applyCompact(auth_rules::isCompact(event->size().width()));
-}
-
 void VerifyEmailPage::applyCompact(bool compact)
 {
-    if (compact == m_compact)
-        return;
-    m_compact = compact;
     auth_parts::setTitleCompact(m_title, compact);
     m_spacing.apply(compact);
 }

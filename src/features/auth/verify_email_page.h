@@ -6,7 +6,6 @@
 #include <QString>
 #include <QWidget>
 
-class AuthLayout;
 class PemoButton;
 class PemoTextField;
 class QLabel;
@@ -15,7 +14,7 @@ class QVBoxLayout;
 // Confirms the e-mail of a new account: with the six-character code (verifies and signs in at
 // once) or, after following the link outside the program, by signing in with the password given
 // by the previous screen. The code can be sent again. The three actions run independently.
-class VerifyEmailPage final : public QWidget
+class VerifyEmailPage final : public AuthScreen
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(VerifyEmailPage)
@@ -30,9 +29,6 @@ public:
     bool isLinkLoggingIn() const { return m_linkLoggingIn; }
     bool isResending() const { return m_resending; }
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     QCoro::Task<void> verify();
     QCoro::Task<void> loginAfterLink();
@@ -40,16 +36,14 @@ private:
     void setVerifying(bool busy);
     void setLinkLoggingIn(bool busy);
     void setResending(bool busy);
-    void applyCompact(bool compact);
+    void applyCompact(bool compact) override;
 
     QString m_email;
     QString m_password;
     bool m_verifying = false;
     bool m_linkLoggingIn = false;
     bool m_resending = false;
-    bool m_compact = false;
 
-    AuthLayout *m_layout = nullptr;
     QVBoxLayout *m_column = nullptr;
     auth_parts::ColumnSpacing m_spacing;
     QLabel *m_title = nullptr;

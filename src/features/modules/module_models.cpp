@@ -15,7 +15,7 @@ Timestamp Timestamp::now()
     return fromMicros(Clock::nowMicros());
 }
 
-Timestamp Timestamp::fromMicros(qint64 microsSinceEpoch, Qt::TimeSpec spec)
+Timestamp Timestamp::fromMicros(qint64 microsSinceEpoch, Qt::TimeSpec timeSpec)
 {
     // Floor division, so that instants before 1970 keep a sub-millisecond part in 0..999.
     qint64 millis = microsSinceEpoch / 1000;
@@ -24,7 +24,7 @@ Timestamp Timestamp::fromMicros(qint64 microsSinceEpoch, Qt::TimeSpec spec)
         rest += 1000;
         --millis;
     }
-    return {QDateTime::fromMSecsSinceEpoch(millis, spec), int(rest)};
+    return {QDateTime::fromMSecsSinceEpoch(millis, timeSpec), int(rest)};
 }
 
 qint64 Timestamp::toMicros() const

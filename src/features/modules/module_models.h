@@ -21,7 +21,7 @@ struct Timestamp
     int subMillisecond = 0; // 0..999 microseconds
 
     static Timestamp now();
-    static Timestamp fromMicros(qint64 microsSinceEpoch, Qt::TimeSpec spec = Qt::LocalTime);
+    static Timestamp fromMicros(qint64 microsSinceEpoch, Qt::TimeSpec timeSpec = Qt::LocalTime);
     // ISO 8601 date or date-time; a space may stand for "T"; fraction and zone are optional.
     static std::optional<Timestamp> parse(const QString &text);
 
